@@ -24,7 +24,7 @@ void TTextEditor::AttachText(TTextEditor& other) {
   text_->AttachView(this);
   lines_.SetText(text_.get());
   topRow_ = std::min(topRow_, text_->Count());
-  SetRowCol(row_, col_);
+  SetRowCol(pos_.Row(), pos_.Col());
   Relayout();
 }
 
@@ -75,13 +75,21 @@ void TTextEditor::SetDelimiters(const TDelimiters& d) {
 int TTextEditor::WrapByte() const { return text_->WrapOption().WrapByte(); }
 
 TTextEditor::RowCols TTextEditor::ColsOf(int row) const {
-  RowCols rc;
-  if (row < 0 || row >= text_->Count()) return rc;
-  rc.text = text_->RowView(row);
-  const auto rules = Rules();
-  ColumnAttributesInto(rc.text, rules, kMaxCol + 2, rc.codes);
-  rc.width = static_cast<int>(DisplayWidthUpTo(rc.text, kMaxCol + 2, rules));
-  return rc;
+  if (row < 0 || row >= text_->Count()) return {};
+  return TRowColumns::Of(text_->RowView(row), Rules());
+}
+
+TCaretRules TTextEditor::CaretRules() const {
+  TCaretRules r;
+  r.FreeCaret = caret_.FreeCaret();
+  r.FreeRow = caret_.FreeRow();
+  r.KeepCaret = caret_.KeepCaret();
+  r.InTab = caret_.InTab();
+  r.WordWrap = text_->WordWrap();
+  r.WrapByte = WrapByte();
+  r.RowFolded = r.WordWrap && text_->RowAttributeAt(pos_.Row()) == raFolded;
+  r.PointerHeld = buttonDown_;
+  return r;
 }
 
 int TTextEditor::RowWidth(int row) const {
@@ -94,14 +102,7 @@ void TTextEditor::CheckInvariants() const {
     if (!ok) throw std::logic_error(std::string("view invariant broken: ") + what);
   };
   text_->CheckInvariants();
-  require(caretUpdate_ == 0, "a caret update left open");
-  require(row_ >= 0 && row_ <= text_->MaxCaretRow(), "caret row outside the rows");
-  const RowCols rc = ColsOf(row_);
-  require(col_ >= 0 && (col_ <= kMaxCol || (col_ == kMaxCol + 1 && rc.At(kMaxCol) == kColLead)),
-          "caret column outside 0..kMaxCol");
-  require(rc.At(col_) != kColTrail, "caret on a trail byte");
-  require(caret_.InTab() || rc.At(col_) != kColTabPad, "caret in a tab's padding");
-  require(col_ <= rc.width || caret_.FreeCaret() || caret_.FreeRow(), "caret past the row's end");
+  pos_.CheckInvariants(ColsOf(pos_.Row()), CaretRules(), text_->MaxCaretRow());
   require(topRow_ >= 0 && topRow_ <= std::max(text_->Count(), 0), "top row outside the rows");
   require(topCol_ >= 0 && topCol_ <= std::max(kMaxCol - visibleCols_ / 2, 0), "top column bound");
   if (selState_ == sstNone) return;
@@ -134,10 +135,7 @@ int TTextEditor::ByteToCol(int row, int byte) const {
 }
 
 int TTextEditor::LogicalColumn(int row, int col) const {
-  const RowCols rc = ColsOf(row);
-  while (col > 0 && rc.At(col) == kColTrail) --col;
-  if (!caret_.InTab())
-    while (col > 0 && rc.At(col) == kColTabPad) --col;
+  col = ColsOf(row).StepBack(col, caret_.InTab());
   int bytes = ColToByte(row, col);
   for (int r = text_->LineFirstRow(row); r < row; ++r) bytes += static_cast<int>(text_->RowView(r).size());
   return bytes;
@@ -146,94 +144,44 @@ int TTextEditor::LogicalColumn(int row, int col) const {
 // ---- caret ----
 
 void TTextEditor::SetRow(int r) {
-  row_ = std::clamp(r, 0, text_->MaxCaretRow());
+  pos_.PlaceRow(r, text_->MaxCaretRow());
   Normalize(true, -1);
 }
 
-void TTextEditor::SetCol(int c) { SetCol(c, c >= col_ ? 1 : -1); }
+void TTextEditor::SetCol(int c) { SetCol(c, c >= pos_.Col() ? 1 : -1); }
 
 void TTextEditor::SetCol(int c, int dir) {
-  col_ = std::clamp(c, 0, kMaxCol + 1);
+  pos_.PlaceCol(c);
   Normalize(false, dir);
 }
 
 void TTextEditor::SetRowCol(int r, int c) {
   const TCaretUpdate hold(*this);
   SetRow(r);
-  const RowCols rc = ColsOf(row_);
-  c = std::clamp(c, 0, kMaxCol + 1);
-  while (c > 0 && rc.At(c) == kColTrail) --c;
-  if (!caret_.InTab())
-    while (c > 0 && rc.At(c) == kColTabPad) --c;
-  SetCol(c, c >= col_ ? 1 : -1);
+  c = ColsOf(pos_.Row()).StepBack(std::clamp(c, 0, kMaxCol + 1), caret_.InTab());
+  SetCol(c, c >= pos_.Col() ? 1 : -1);
 }
 
-// Brings the caret column to a place the options allow. keep: the row
-// changed (return to a remembered column); dir: the way to step off a
-// character's inside.
 void TTextEditor::Normalize(bool keep, int dir) {
-  const RowCols rc = ColsOf(row_);
-  const int w = rc.width;
-  auto remember = [this](int c) {
-    if (remembered_ < 0) remembered_ = c;
-  };
-  // Stepping off a character's inside is remembered only on a row change: a
-  // horizontal move means the column it ends on.
-  auto rememberOnRowChange = [&](int c) {
-    if (keep) remember(c);
-  };
-  if (!keep) remembered_ = -1;
-  else if (remembered_ >= 0) col_ = remembered_;
-
-  if (!caret_.FreeCaret() && col_ > w) {
-    if (caret_.KeepCaret()) remember(buttonDown_ ? w : col_);
-    if (!(caret_.FreeRow() && keep && !buttonDown_)) {
-      col_ = w;
-      if (!caret_.KeepCaret()) remembered_ = -1;
-    }
-  }
-  if (rc.At(col_) == kColTrail) {
-    rememberOnRowChange(col_);
-    col_ += dir;
-  }
-  if (!caret_.InTab()) {
-    while (col_ > 0 && rc.At(col_) == kColTabPad) {
-      rememberOnRowChange(col_);
-      col_ += dir;
-    }
-  }
-  if (text_->WordWrap() && col_ >= w) {
-    rememberOnRowChange(col_);
-    if (text_->RowAttributeAt(row_) == raFolded) col_ = std::max(w - 1, 0);
-    else if (col_ >= WrapByte()) col_ = std::max(w, WrapByte() - 1);
-    if (rc.At(col_) == kColTrail) --col_;
-    if (!caret_.InTab())
-      while (col_ > 0 && rc.At(col_) == kColTabPad) --col_;
-  }
-  if (col_ > kMaxCol && rc.At(kMaxCol) != kColLead) col_ = kMaxCol;
+  pos_.Normalize(ColsOf(pos_.Row()), CaretRules(), keep, dir);
   Refresh();
 }
 
 void TTextEditor::Refresh() {
-  if (caretUpdate_ > 0) {
-    refreshPending_ = true;
-    return;
-  }
-  refreshPending_ = false;
+  if (pos_.Defer()) return;
   ScrollCaret();
   if (OnCaretMoved) OnCaretMoved(*this);
 }
 
-void TTextEditor::CaretBeginUpdate() { ++caretUpdate_; }
+void TTextEditor::CaretBeginUpdate() { pos_.BeginUpdate(); }
 
 void TTextEditor::CaretEndUpdate() {
-  if (caretUpdate_ > 0) --caretUpdate_;
-  if (caretUpdate_ == 0 && refreshPending_) Refresh();
+  if (pos_.EndUpdate()) Refresh();
 }
 
 bool TTextEditor::CaretShown() const {
-  return focused_ && caretUpdate_ == 0 && row_ >= topRow_ && row_ < topRow_ + visibleRows_ &&
-         col_ >= topCol_ && col_ <= topCol_ + visibleCols_;
+  return focused_ && !pos_.Held() && pos_.Row() >= topRow_ && pos_.Row() < topRow_ + visibleRows_ &&
+         pos_.Col() >= topCol_ && pos_.Col() <= topCol_ + visibleCols_;
 }
 
 void TTextEditor::SetTopRow(int r) {
@@ -255,13 +203,13 @@ void TTextEditor::SetTopCol(int c) {
 }
 
 void TTextEditor::ScrollCaret() {
-  if (row_ < topRow_) SetTopRow(row_);
-  else if (row_ > topRow_ + visibleRows_ - 1) SetTopRow(row_ - visibleRows_ + 1);
+  if (pos_.Row() < topRow_) SetTopRow(pos_.Row());
+  else if (pos_.Row() > topRow_ + visibleRows_ - 1) SetTopRow(pos_.Row() - visibleRows_ + 1);
   const int quarter = visibleCols_ / 4;
-  if (col_ < topCol_) {
-    SetTopCol(std::max(0, std::min(col_, topCol_ - quarter)));
-  } else if (col_ > topCol_ + visibleCols_ - 1) {
-    SetTopCol(std::min(std::max(col_ - visibleCols_ + 1, topCol_ + quarter), kMaxCol - visibleCols_ / 2));
+  if (pos_.Col() < topCol_) {
+    SetTopCol(std::max(0, std::min(pos_.Col(), topCol_ - quarter)));
+  } else if (pos_.Col() > topCol_ + visibleCols_ - 1) {
+    SetTopCol(std::min(std::max(pos_.Col() - visibleCols_ + 1, topCol_ + quarter), kMaxCol - visibleCols_ / 2));
   }
 }
 
@@ -274,15 +222,15 @@ void TTextEditor::ScrollRows(int n) {
   const int before = topRow_;
   const TCaretUpdate hold(*this);
   SetTopRow(topRow_ + n);
-  SetRow(row_ + (topRow_ - before));
+  SetRow(pos_.Row() + (topRow_ - before));
 }
 
 TCaretRect TTextEditor::CaretShape() const {
-  const int x = metrics_.TextLeft + (col_ - topCol_) * metrics_.CharWidth;
-  const int y = metrics_.TextTop + (row_ - topRow_) * metrics_.RowPitch;
+  const int x = metrics_.TextLeft + (pos_.Col() - topCol_) * metrics_.CharWidth;
+  const int y = metrics_.TextTop + (pos_.Row() - topRow_) * metrics_.RowPitch;
   const int cw = std::max(metrics_.CharWidth - metrics_.CharacterMargin, 1);
   if (hitCaret_) return {x, y, std::max(hitCaretCols_ * metrics_.CharWidth, 2), metrics_.FontHeight};
-  const int cells = ColsOf(row_).At(col_) == kColLead ? 2 : 1;
+  const int cells = ColsOf(pos_.Row()).At(pos_.Col()) == kColLead ? 2 : 1;
   if (overWrite_) return {x, y, cw * cells, metrics_.FontHeight};
   if (caret_.Style() == csBrief) return {x, y + metrics_.RowPitch - 2, cw * cells, 2};
   return {x, y, 2, metrics_.FontHeight};
@@ -304,30 +252,30 @@ void TTextEditor::StartSelection() {
   CleanSelection();
   if (text_->Count() == 0) return;
   selState_ = sstStarted;
-  anchorRow_ = row_;
-  anchorByte_ = ColToByte(row_, col_);
-  anchorCol_ = col_;
-  selTop_ = selBottom_ = row_;
+  anchorRow_ = pos_.Row();
+  anchorByte_ = ColToByte(pos_.Row(), pos_.Col());
+  anchorCol_ = pos_.Col();
+  selTop_ = selBottom_ = pos_.Row();
   selStartByte_ = selEndByte_ = anchorByte_;
-  selStartCol_ = selEndCol_ = selectionMode_ == smBox ? col_ : std::min(col_, CaretRowWidth(row_));
+  selStartCol_ = selEndCol_ = selectionMode_ == smBox ? pos_.Col() : std::min(pos_.Col(), CaretRowWidth(pos_.Row()));
 }
 
 void TTextEditor::UpdateSelection() {
   if (selState_ == sstNone) return;
   if (selState_ == sstStarted) selState_ = hitLength_ > 0 ? sstHit : sstSelected;
   const int oldTop = selTop_, oldBottom = selBottom_;
-  const int caretByte = ColToByte(row_, col_);
-  const bool anchorFirst = anchorRow_ < row_ || (anchorRow_ == row_ && anchorByte_ <= caretByte);
-  selTop_ = std::min(anchorRow_, row_);
-  selBottom_ = std::max(anchorRow_, row_);
+  const int caretByte = ColToByte(pos_.Row(), pos_.Col());
+  const bool anchorFirst = anchorRow_ < pos_.Row() || (anchorRow_ == pos_.Row() && anchorByte_ <= caretByte);
+  selTop_ = std::min(anchorRow_, pos_.Row());
+  selBottom_ = std::max(anchorRow_, pos_.Row());
   selStartByte_ = anchorFirst ? anchorByte_ : caretByte;
   selEndByte_ = anchorFirst ? caretByte : anchorByte_;
   if (selectionMode_ == smBox) {
-    selStartCol_ = std::min(anchorCol_, col_);
-    selEndCol_ = std::max(anchorCol_, col_);
+    selStartCol_ = std::min(anchorCol_, pos_.Col());
+    selEndCol_ = std::max(anchorCol_, pos_.Col());
   } else {
     const int anchorCol = std::min(anchorCol_, CaretRowWidth(anchorRow_));
-    const int caretCol = std::min(col_, CaretRowWidth(row_));
+    const int caretCol = std::min(pos_.Col(), CaretRowWidth(pos_.Row()));
     selStartCol_ = anchorFirst ? anchorCol : caretCol;
     selEndCol_ = anchorFirst ? caretCol : anchorCol;
   }
@@ -341,7 +289,7 @@ void TTextEditor::CleanSelection() {
   hitLength_ = 0;
   hitCaret_ = false;
   if (!had) return;
-  remembered_ = -1;
+  pos_.Forget();
   Invalidate(selTop_, selBottom_);
   FireSelectionChange(false);
 }
@@ -369,7 +317,7 @@ std::int64_t TTextEditor::CaretOffset(int row, int col) const {
 }
 
 std::int64_t TTextEditor::SelStart() const {
-  if (selState_ == sstNone) return CaretOffset(row_, col_);
+  if (selState_ == sstNone) return CaretOffset(pos_.Row(), pos_.Col());
   if (selectionMode_ == smBox) return text_->RowByteToOffset(selTop_, BoxRowBytes(selTop_).first);
   return text_->RowByteToOffset(selTop_, selStartByte_);
 }
@@ -438,7 +386,7 @@ std::string TTextEditor::SelText() const {
 
 void TTextEditor::ShowHit(int n) {
   if (n <= 0) return;
-  const int row = row_, col = col_;
+  const int row = pos_.Row(), col = pos_.Col();
   SetSelLength(n);
   if (hitStyle_ == hsSelect) return;
   selState_ = sstHit;
@@ -451,7 +399,7 @@ void TTextEditor::ShowHit(int n) {
       SetRowCol(row, col);
     }
     hitCaret_ = true;
-    hitCaretCols_ = std::max(endCol - col_, 0);
+    hitCaretCols_ = std::max(endCol - pos_.Col(), 0);
   }
 }
 
@@ -474,7 +422,7 @@ void TTextEditor::SetCaretByteColumn(int row, int byteCol) {
 
 void TTextEditor::PullInsideRows(int maxRow) {
   if (topRow_ > maxRow) SetTopRow(maxRow);
-  if (row_ > maxRow) SetRow(maxRow);
+  if (pos_.Row() > maxRow) SetRow(maxRow);
 }
 
 void TTextEditor::TextChanged(const TLastChange& change) {

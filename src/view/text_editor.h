@@ -36,6 +36,7 @@
 #include "view/caret_options.h"
 #include "view/clipboard.h"
 #include "view/token_source.h"
+#include "view/view_caret.h"
 
 namespace tamber {
 
@@ -92,7 +93,7 @@ class TTextEditor : public TTextEditorView {
  public:
   // The last column the caret may rest on (one more when a double-byte
   // character starts there).
-  static constexpr int kMaxCol = static_cast<int>(kMaxColumnAttributes);
+  static constexpr int kMaxCol = kMaxCaretCol;
 
   // A view with a text of its own.
   TTextEditor();
@@ -134,8 +135,8 @@ class TTextEditor : public TTextEditorView {
   void SetLoadingOrDestroying(bool v) { loading_ = v; }
 
   // ---- caret ----
-  int Row() const { return row_; }
-  int Col() const { return col_; }
+  int Row() const { return pos_.Row(); }
+  int Col() const { return pos_.Col(); }
   void SetRow(int r);
   void SetCol(int c);
   void SetRowCol(int r, int c);
@@ -273,7 +274,7 @@ class TTextEditor : public TTextEditorView {
   // ---- words and tokens ----
   void MoveWord(int row, int col, int direction);
   void SelectTokenAt(int row, int col);
-  void SelectTokenAtCaret() { SelectTokenAt(row_, col_); }
+  void SelectTokenAtCaret() { SelectTokenAt(pos_.Row(), pos_.Col()); }
   TTokenKind TokenKindAt(int row, int col) const;
   std::string TokenTextAt(int row, int col) const;
 
@@ -293,8 +294,8 @@ class TTextEditor : public TTextEditorView {
 
   // ---- TTextEditorView ----
   bool HasFocus() const override { return focused_; }
-  int CaretRow() const override { return row_; }
-  int CaretCol() const override { return col_; }
+  int CaretRow() const override { return pos_.Row(); }
+  int CaretCol() const override { return pos_.Col(); }
   void SetCaretRowCol(int row, int col) override { SetRowCol(row, col); }
   void SetCaretByteColumn(int row, int byteCol) override;
   void DropSelection() override { CleanSelection(); }
@@ -375,15 +376,12 @@ class TTextEditor : public TTextEditorView {
   // RowWidth where it is at most kMaxCol + 2, else a value above that: all a
   // caret column (never past kMaxCol + 1) is ever compared with.
   int CaretRowWidth(int row) const;
-  struct RowCols {
-    std::string_view text;
-    std::string codes;  // up to kMaxCol + 2 columns
-    int width = 0;      // exact up to kMaxCol + 2, above it past that
-    char At(int c) const { return c >= 0 && c < static_cast<int>(codes.size()) ? codes[c] : kColEnd; }
-  };
+  using RowCols = TRowColumns;
   ColumnRules Rules() const { return text_->CurrentColumnRules(); }
   void CaretOptionsChanged();
   RowCols ColsOf(int row) const;
+  // The caret options and the caret row's folding, as the caret applies them.
+  TCaretRules CaretRules() const;
   int WrapByte() const;
   void Normalize(bool keep, int dir);
   void Refresh();
@@ -431,8 +429,7 @@ class TTextEditor : public TTextEditorView {
   TTextEditorMetrics metrics_;
   bool readOnly_ = false, overWrite_ = false, focused_ = false, loading_ = false, modified_ = false;
 
-  int row_ = 0, col_ = 0;
-  int remembered_ = -1;  // RememberedCol; -1: none
+  TViewCaret pos_;
   int topRow_ = 0, topCol_ = 0;
   int visibleRows_ = 1, visibleCols_ = 1;
 
@@ -444,8 +441,6 @@ class TTextEditor : public TTextEditorView {
   bool hitCaret_ = false;  // the caret is drawn as the hit's block
   int hitCaretCols_ = 0;
 
-  int caretUpdate_ = 0;
-  bool refreshPending_ = false;
   bool keyRepeat_ = false;
 
   TDragState dragState_ = dsNone;

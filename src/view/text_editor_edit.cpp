@@ -129,33 +129,33 @@ void TTextEditor::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
     }
     rows = last - from + 1;
   } else {
-    from = row_;
-    const std::string_view row = row_ < text_->Count() ? text_->RowView(row_) : std::string_view();
+    from = pos_.Row();
+    const std::string_view row = pos_.Row() < text_->Count() ? text_->RowView(pos_.Row()) : std::string_view();
     // Capped: the width matters only where the caret stands past the row's end.
     const int width = static_cast<int>(DisplayWidthUpTo(row, kMaxCol + 2, rules));
-    const int b = ColToByte(row_, col_);
-    rows = row_ < text_->Count() ? 1 : 0;
-    int last = row_;
+    const int b = ColToByte(pos_.Row(), pos_.Col());
+    rows = pos_.Row() < text_->Count() ? 1 : 0;
+    int last = pos_.Row();
     if (b >= static_cast<int>(row.size()) && rows == 1) {
       // Past the row's end: the padding up to the caret and s, put in at the end.
-      std::string put(static_cast<std::size_t>(std::max(col_ - width, 0)), ' ');
+      std::string put(static_cast<std::size_t>(std::max(pos_.Col() - width, 0)), ' ');
       put += s;
-      const std::int64_t at = text_->RowByteToOffset(row_, static_cast<int>(row.size()));
+      const std::int64_t at = text_->RowByteToOffset(pos_.Row(), static_cast<int>(row.size()));
       CleanSelection();
       text_->Splice({at, 0, put});
       CaretToOffset(at + static_cast<std::int64_t>(put.size()));
       return;
     } else if (b >= static_cast<int>(row.size())) {
       text.append(row);
-      text.append(static_cast<std::size_t>(std::max(col_ - width, 0)), ' ');
+      text.append(static_cast<std::size_t>(std::max(pos_.Col() - width, 0)), ' ');
       text += s;
-      caret = text_->RowByteToOffset(row_, 0) + static_cast<std::int64_t>(text.size());
+      caret = text_->RowByteToOffset(pos_.Row(), 0) + static_cast<std::int64_t>(text.size());
     } else if (overwrite) {
-      // s takes the columns col_ .. col_ + |s| - 1, running on over folded rows.
+      // s takes the columns pos_.Col() .. pos_.Col() + |s| - 1, running on over folded rows.
       text.append(row.substr(0, b));
       text += s;
-      caret = text_->RowByteToOffset(row_, 0) + static_cast<std::int64_t>(text.size());
-      int end = col_ + static_cast<int>(s.size());
+      caret = text_->RowByteToOffset(pos_.Row(), 0) + static_cast<std::int64_t>(text.size());
+      int end = pos_.Col() + static_cast<int>(s.size());
       std::string_view endRow = row;
       int endWidth = width;
       while (end > endWidth && text_->RowAttributeAt(last) == raFolded && last + 1 < text_->Count()) {
@@ -171,10 +171,10 @@ void TTextEditor::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
         if (halfOfDouble) text += ' ';
         text.append(endRow.substr(halfOfDouble ? eb + 2 : eb));
       }
-      rows = last - row_ + 1;
+      rows = last - pos_.Row() + 1;
     } else {
       // Typing or pasting at the caret: the edit is the bytes put in.
-      const std::int64_t at = text_->RowByteToOffset(row_, b);
+      const std::int64_t at = text_->RowByteToOffset(pos_.Row(), b);
       CleanSelection();
       text_->Splice({at, 0, std::string(s)});
       CaretToOffset(at + static_cast<std::int64_t>(s.size()));
@@ -241,37 +241,37 @@ void TTextEditor::Backspace() {
   const TCaretUpdate hold(*this);
   const auto rules = Rules();
   const int count = text_->Count();
-  const std::string_view row = row_ < count ? text_->RowView(row_) : std::string_view();
+  const std::string_view row = pos_.Row() < count ? text_->RowView(pos_.Row()) : std::string_view();
   const int width = static_cast<int>(DisplayWidthUpTo(row, kMaxCol + 2, rules));
-  if (col_ == 0) {
+  if (pos_.Col() == 0) {
     // Join with the row above: a fold loses the character before it, a line
     // break goes.
-    if (row_ > 0) {
-      const int above = row_ - 1;
+    if (pos_.Row() > 0) {
+      const int above = pos_.Row() - 1;
       const std::string_view prev = text_->RowView(above);
       std::size_t keep = prev.size();
       if (text_->RowAttribute(above) == raFolded && !prev.empty()) keep = CharStartBefore(prev, prev.size());
       std::string text(prev.substr(0, keep));
       const std::int64_t caret = text_->RowByteToOffset(above, 0) + static_cast<std::int64_t>(keep);
       int rows = 1;
-      if (row_ < count) {
+      if (pos_.Row() < count) {
         text.append(row);
-        text += RowBreak(row_);
+        text += RowBreak(pos_.Row());
         rows = 2;
       }
       text_->ReplaceRows(above, rows, text);
       CaretToOffset(caret);
     }
   } else if (!(caret_.BackSpaceUnIndent() && UnindentAtCaret())) {
-    if (col_ > width) {
-      SetCol(col_ - 1, -1);
+    if (pos_.Col() > width) {
+      SetCol(pos_.Col() - 1, -1);
     } else {
       // The character before the caret; inside a tab's padding, the tab.
-      const std::size_t b = static_cast<std::size_t>(ColToByte(row_, col_));
-      const bool inTab = b < row.size() && row[b] == '\t' && ByteToColumn(row, b, rules) < static_cast<std::size_t>(col_);
+      const std::size_t b = static_cast<std::size_t>(ColToByte(pos_.Row(), pos_.Col()));
+      const bool inTab = b < row.size() && row[b] == '\t' && ByteToColumn(row, b, rules) < static_cast<std::size_t>(pos_.Col());
       const std::size_t start = inTab ? b : CharStartBefore(row, b);
       const std::size_t end = inTab ? b + 1 : b;
-      const std::int64_t at = text_->RowByteToOffset(row_, static_cast<int>(start));
+      const std::int64_t at = text_->RowByteToOffset(pos_.Row(), static_cast<int>(start));
       text_->Splice({at, static_cast<std::int64_t>(end - start), {}});
       CaretToOffset(at);
     }
@@ -282,20 +282,20 @@ void TTextEditor::Backspace() {
 // that is shallower than the caret (0 when there is none).
 int TTextEditor::UnindentTarget() const {
   const auto rules = Rules();
-  const int lineFirst = text_->LineFirstRow(std::min(row_, text_->Count()));
-  for (int r = std::min(row_, text_->Count()) - 1; r >= 0; --r) {
+  const int lineFirst = text_->LineFirstRow(std::min(pos_.Row(), text_->Count()));
+  for (int r = std::min(pos_.Row(), text_->Count()) - 1; r >= 0; --r) {
     const int indent = IndentWidth(text_->RowView(r), rules);
-    if (r > lineFirst ? indent > 0 && indent < col_ : std::max(indent, 0) < col_) return std::max(indent, 0);
+    if (r > lineFirst ? indent > 0 && indent < pos_.Col() : std::max(indent, 0) < pos_.Col()) return std::max(indent, 0);
   }
   return 0;
 }
 
 bool TTextEditor::UnindentAtCaret() {
   const auto rules = Rules();
-  const std::string_view row = row_ < text_->Count() ? text_->RowView(row_) : std::string_view();
+  const std::string_view row = pos_.Row() < text_->Count() ? text_->RowView(pos_.Row()) : std::string_view();
   const std::size_t run = BlankRunEnd(row, 0);
   const bool blank = run == row.size();
-  if (!blank && col_ != IndentWidth(row, rules)) return false;
+  if (!blank && pos_.Col() != IndentWidth(row, rules)) return false;
   const int target = UnindentTarget();
   const int width = static_cast<int>(DisplayWidth(row, rules));
   if (target >= width) {
@@ -308,19 +308,19 @@ bool TTextEditor::UnindentAtCaret() {
   const auto [cut, cutCol] = CharAtColumn(row, static_cast<std::size_t>(target), rules);
   std::string text(row.substr(0, cut));
   text.append(static_cast<std::size_t>(target) - cutCol, ' ');
-  const std::int64_t caret = text_->RowByteToOffset(row_, 0) + static_cast<std::int64_t>(text.size());
-  std::size_t after = std::min<std::size_t>(static_cast<std::size_t>(ColToByte(row_, col_)), row.size());
+  const std::int64_t caret = text_->RowByteToOffset(pos_.Row(), 0) + static_cast<std::int64_t>(text.size());
+  std::size_t after = std::min<std::size_t>(static_cast<std::size_t>(ColToByte(pos_.Row(), pos_.Col())), row.size());
   if (after < row.size()) {
     const std::size_t startCol = ByteToColumn(row, after, rules);
-    if (startCol < static_cast<std::size_t>(col_)) {  // the caret is inside this character's columns
+    if (startCol < static_cast<std::size_t>(pos_.Col())) {  // the caret is inside this character's columns
       const std::size_t endCol = ByteToColumn(row, after + CharLength(row, after), rules);
-      text.append(endCol - static_cast<std::size_t>(col_), ' ');
+      text.append(endCol - static_cast<std::size_t>(pos_.Col()), ' ');
       after += CharLength(row, after);
     }
   }
   text.append(row.substr(after));
-  text += RowBreak(row_);
-  text_->ReplaceRows(row_, 1, text);
+  text += RowBreak(pos_.Row());
+  text_->ReplaceRows(pos_.Row(), 1, text);
   CaretToOffset(caret);
   return true;
 }
@@ -332,33 +332,33 @@ void TTextEditor::Delete() {
     return;
   }
   CleanSelection();
-  if (row_ >= text_->Count()) return;
+  if (pos_.Row() >= text_->Count()) return;
   const TCaretUpdate hold(*this);
   const auto rules = Rules();
-  const std::string_view row = text_->RowView(row_);
-  const std::size_t b = static_cast<std::size_t>(ColToByte(row_, col_));
+  const std::string_view row = text_->RowView(pos_.Row());
+  const std::size_t b = static_cast<std::size_t>(ColToByte(pos_.Row(), pos_.Col()));
   std::string text;
   int rows = 1;
-  std::int64_t caret = text_->RowByteToOffset(row_, static_cast<int>(b));
+  std::int64_t caret = text_->RowByteToOffset(pos_.Row(), static_cast<int>(b));
   if (b < row.size()) {
     text_->Splice({caret, static_cast<std::int64_t>(CharLength(row, b)), {}});
     CaretToOffset(caret);
     return;
   } else {
-    if (text_->RowAttribute(row_) == raLast) {
+    if (text_->RowAttribute(pos_.Row()) == raLast) {
       return;
     }
     // Past the end the row is padded to the caret, then joined with the next.
     text.append(row);
-    text.append(static_cast<std::size_t>(std::max(col_ - static_cast<int>(DisplayWidth(row, rules)), 0)), ' ');
-    caret = text_->RowByteToOffset(row_, 0) + static_cast<std::int64_t>(text.size());
-    if (row_ + 1 < text_->Count()) {
-      text.append(text_->RowView(row_ + 1));
-      text += RowBreak(row_ + 1);
+    text.append(static_cast<std::size_t>(std::max(pos_.Col() - static_cast<int>(DisplayWidth(row, rules)), 0)), ' ');
+    caret = text_->RowByteToOffset(pos_.Row(), 0) + static_cast<std::int64_t>(text.size());
+    if (pos_.Row() + 1 < text_->Count()) {
+      text.append(text_->RowView(pos_.Row() + 1));
+      text += RowBreak(pos_.Row() + 1);
       rows = 2;
     }
   }
-  text_->ReplaceRows(row_, rows, text);
+  text_->ReplaceRows(pos_.Row(), rows, text);
   CaretToOffset(caret);
 }
 
@@ -374,19 +374,19 @@ void TTextEditor::Enter(bool shift) {
   const TCaretUpdate hold(*this);
   const auto rules = Rules();
   const int count = text_->Count();
-  if (row_ >= count) {
+  if (pos_.Row() >= count) {
     text_->ReplaceRows(count, 0, "\r\n");
-    SetRowCol(row_ + 1, 0);
+    SetRowCol(pos_.Row() + 1, 0);
   } else if (overWrite_) {
-    SetRowCol(row_ + 1, 0);
+    SetRowCol(pos_.Row() + 1, 0);
   } else {
-    const int lineFirst = text_->LineFirstRow(row_);
+    const int lineFirst = text_->LineFirstRow(pos_.Row());
     int indent = 0;
     if (caret_.AutoIndent()) {
       const int i = IndentWidth(text_->RowView(lineFirst), rules);
       if (i >= 1) {
-        indent = row_ == lineFirst && col_ < i ? col_ : i;
-      } else if (caret_.PrevSpaceIndent() && row_ == lineFirst && i == -1) {
+        indent = pos_.Row() == lineFirst && pos_.Col() < i ? pos_.Col() : i;
+      } else if (caret_.PrevSpaceIndent() && pos_.Row() == lineFirst && i == -1) {
         for (int r = lineFirst - 1; r >= 0; r = text_->LineFirstRow(r) - 1) {
           const int w = IndentWidth(text_->RowView(text_->LineFirstRow(r)), rules);
           if (w != -1) {
@@ -408,8 +408,8 @@ void TTextEditor::Enter(bool shift) {
       text_->ReplaceRows(lineFirst, 0, pad + "\r\n");
       CaretToOffset(caret);
     } else {
-      const std::size_t b = static_cast<std::size_t>(ColToByte(row_, col_));
-      const std::int64_t at = text_->RowByteToOffset(row_, static_cast<int>(b));
+      const std::size_t b = static_cast<std::size_t>(ColToByte(pos_.Row(), pos_.Col()));
+      const std::int64_t at = text_->RowByteToOffset(pos_.Row(), static_cast<int>(b));
       text_->Splice({at, 0, "\r\n" + pad});
       CaretToOffset(at + 2 + static_cast<std::int64_t>(pad.size()));
     }
@@ -419,9 +419,9 @@ void TTextEditor::Enter(bool shift) {
 void TTextEditor::Tab(TShiftState shift) {
   if ((shift & (ssShift | ssCtrl)) || readOnly_ || !wantTabs_) return;
   const int ts = caret_.TabSpaceCount();
-  int n = ts - col_ % ts;
-  if (text_->WordWrap()) n = std::min(n, WrapByte() - col_ % WrapByte());
-  if (overWrite_) SetCol(col_ + n, 1);
+  int n = ts - pos_.Col() % ts;
+  if (text_->WordWrap()) n = std::min(n, WrapByte() - pos_.Col() % WrapByte());
+  if (overWrite_) SetCol(pos_.Col() + n, 1);
   else if (caret_.SoftTab()) InsertText(std::string(static_cast<std::size_t>(n), ' '));
   else InsertText("\t");
 }
@@ -501,15 +501,15 @@ void TTextEditor::IndentRows(bool indent) {
     if (run == 0 && n == 0) return byte;
     return byte <= run ? n : byte - run + n;
   };
-  const int anchorRow = anchorRow_, caretRow = row_;
+  const int anchorRow = anchorRow_, caretRow = pos_.Row();
   const int anchorByte = shifted(anchorRow_, anchorByte_);
-  const int caretByte = shifted(row_, ColToByte(row_, col_));
+  const int caretByte = shifted(pos_.Row(), ColToByte(pos_.Row(), pos_.Col()));
   const TCaretUpdate hold(*this);
   text_->ReplaceRows(top, bottom - top + 1, text);
   // Put the selection back on the same characters.
   anchorByte_ = anchorByte;
   anchorCol_ = ByteToCol(anchorRow, anchorByte);
-  SetRowCol(caretRow, caretRow < text_->Count() ? ByteToCol(caretRow, caretByte) : col_);
+  SetRowCol(caretRow, caretRow < text_->Count() ? ByteToCol(caretRow, caretByte) : pos_.Col());
   selState_ = sstSelected;
   UpdateSelection();
   if (SelLength() == 0) CleanSelection();
@@ -553,7 +553,7 @@ void TTextEditor::IndentBox(bool indent) {
   text_->ReplaceRows(top, bottom - top + 1, text);
   // The caret keeps its column; the characters under it moved, so it steps
   // off any trail byte or tab padding now there.
-  SetRowCol(row_, col_);
+  SetRowCol(pos_.Row(), pos_.Col());
   UpdateSelection();
 }
 
@@ -621,8 +621,8 @@ void TTextEditor::BoxPaste(std::string_view s) {
   CleanSelection();
   const auto rules = Rules();
   const int count = text_->Count();
-  const int begin = std::min(row_, count);
-  const std::size_t col = static_cast<std::size_t>(col_);
+  const int begin = std::min(pos_.Row(), count);
+  const std::size_t col = static_cast<std::size_t>(pos_.Col());
   std::string text;
   std::size_t caretAt = 0;
   int rows = 0;

@@ -40,7 +40,7 @@ void TTextEditor::NavigationKey(TEditorKey key, TShiftState shift, bool repeat) 
       }
       case TEditorKey::End:
         if (ctrl) SetRow(text_->Count());
-        SetCol(RowWidth(row_));
+        SetCol(RowWidth(pos_.Row()));
         break;
       case TEditorKey::Home:
         if (ctrl) SetRow(0);
@@ -48,23 +48,23 @@ void TTextEditor::NavigationKey(TEditorKey key, TShiftState shift, bool repeat) 
         break;
       case TEditorKey::Left:
         if (ctrl) {
-          MoveWord(row_, col_, -1);
-        } else if (col_ > 0) {
-          SetCol(col_ - 1, -1);
-        } else if (row_ > 0 && (caret_.NextLine() || text_->RowAttributeAt(row_ - 1) == raFolded)) {
-          SetRowCol(row_ - 1, RowWidth(row_ - 1));
+          MoveWord(pos_.Row(), pos_.Col(), -1);
+        } else if (pos_.Col() > 0) {
+          SetCol(pos_.Col() - 1, -1);
+        } else if (pos_.Row() > 0 && (caret_.NextLine() || text_->RowAttributeAt(pos_.Row() - 1) == raFolded)) {
+          SetRowCol(pos_.Row() - 1, RowWidth(pos_.Row() - 1));
         }
         break;
       case TEditorKey::Right:
         if (ctrl) {
-          MoveWord(row_, col_, 1);
+          MoveWord(pos_.Row(), pos_.Col(), 1);
         } else {
-          const int before = col_;
-          SetCol(col_ + 1, 1);
-          const TRowAttribute attr = text_->RowAttributeAt(row_);
-          if (col_ == before && row_ < text_->Count() && attr != raLast &&
+          const int before = pos_.Col();
+          SetCol(pos_.Col() + 1, 1);
+          const TRowAttribute attr = text_->RowAttributeAt(pos_.Row());
+          if (pos_.Col() == before && pos_.Row() < text_->Count() && attr != raLast &&
               (caret_.NextLine() || attr == raFolded))
-            SetRowCol(row_ + 1, 0);
+            SetRowCol(pos_.Row() + 1, 0);
         }
         break;
       case TEditorKey::Up:
@@ -80,15 +80,15 @@ void TTextEditor::NavigationKey(TEditorKey key, TShiftState shift, bool repeat) 
 
 void TTextEditor::VerticalKey(bool down, bool ctrl, bool repeat) {
   const int edgeRow = down ? topRow_ + visibleRows_ - 1 : topRow_;
-  const int step = repeat && row_ == edgeRow ? std::max<int>(speed_.CaretVerticalAc, 1) : 1;
+  const int step = repeat && pos_.Row() == edgeRow ? std::max<int>(speed_.CaretVerticalAc, 1) : 1;
   if (ctrl) {
     SetTopRow(topRow_ + (down ? step : -step));
-    if (!down && row_ > topRow_ + visibleRows_ - 1) SetRow(row_ - step);
-    if (down && row_ < topRow_) SetRow(row_ + step);
+    if (!down && pos_.Row() > topRow_ + visibleRows_ - 1) SetRow(pos_.Row() - step);
+    if (down && pos_.Row() < topRow_) SetRow(pos_.Row() + step);
     return;
   }
-  if (!down) SetRow(row_ - step);
-  else if (text_->RowAttributeAt(row_) != raLast) SetRow(row_ + step);
+  if (!down) SetRow(pos_.Row() - step);
+  else if (text_->RowAttributeAt(pos_.Row()) != raLast) SetRow(pos_.Row() + step);
 }
 
 // ---- mouse ----
@@ -273,12 +273,12 @@ bool TTextEditor::MouseTick() {
   if (!outside) return false;
   // Each tick walks one row or column further in the pointer's direction.
   TMousePoint q = p;
-  if (p.Row < topRow_) q.Row = std::max(row_ - 1, 0);
-  else if (p.Row >= topRow_ + visibleRows_) q.Row = row_ + 1;
+  if (p.Row < topRow_) q.Row = std::max(pos_.Row() - 1, 0);
+  else if (p.Row >= topRow_ + visibleRows_) q.Row = pos_.Row() + 1;
   else q.Row = p.Row;
   if (!rowSelecting_) {
-    if (p.X >= metrics_.ClientWidth) q.RoundedCol = col_ + 1;
-    else if (p.X < metrics_.TextLeft) q.RoundedCol = std::max(col_ - 1, 0);
+    if (p.X >= metrics_.ClientWidth) q.RoundedCol = pos_.Col() + 1;
+    else if (p.X < metrics_.TextLeft) q.RoundedCol = std::max(pos_.Col() - 1, 0);
   }
   q.X = pressX_ + metrics_.CharWidth;  // a tick always counts as a move
   MouseTo(q);

@@ -50,7 +50,7 @@ void TTextEditor::SetSel(std::int64_t start, std::int64_t end) {
 }
 
 std::int64_t TTextEditor::LineIndex(int row) const {
-  if (row == -1) row = row_;
+  if (row == -1) row = pos_.Row();
   if (row < 0 || row > text_->MaxCaretRow()) return -1;
   if (row >= text_->Count()) return text_->TextLength();
   return text_->RowByteToOffset(row, 0);
@@ -62,13 +62,13 @@ int TTextEditor::LineLength(std::int64_t offset) const {
   };
   if (offset == -1) {
     if (Selected()) return std::max(0, rowLength(selBottom_) - (selEndByte_ - selStartByte_));
-    return rowLength(row_);
+    return rowLength(pos_.Row());
   }
   return rowLength(Locate(*text_, offset).row);
 }
 
 int TTextEditor::LineFromChar(std::int64_t offset) const {
-  if (offset == -1) return selState_ == sstSelected ? selTop_ : row_;
+  if (offset == -1) return selState_ == sstSelected ? selTop_ : pos_.Row();
   return Locate(*text_, offset).row;
 }
 
@@ -95,8 +95,8 @@ std::string TTextEditor::GetLine(int row) const {
 }
 
 void TTextEditor::ScrollCaretEm() {
-  if (row_ < topRow_ || row_ >= topRow_ + visibleRows_) SetTopRow(row_ - visibleRows_ / 3);
-  if (col_ < topCol_ || col_ >= topCol_ + visibleCols_) SetTopCol(col_ - visibleCols_ / 3);
+  if (pos_.Row() < topRow_ || pos_.Row() >= topRow_ + visibleRows_) SetTopRow(pos_.Row() - visibleRows_ / 3);
+  if (pos_.Col() < topCol_ || pos_.Col() >= topCol_ + visibleCols_) SetTopCol(pos_.Col() - visibleCols_ / 3);
 }
 
 bool TTextEditor::SetText(std::string_view s) {
