@@ -75,8 +75,7 @@ void TTextEditor::SetDelimiters(const TDelimiters& d) {
 int TTextEditor::WrapByte() const { return text_->WrapOption().WrapByte(); }
 
 TTextEditor::RowCols TTextEditor::ColsOf(int row) const {
-  if (row < 0 || row >= text_->Count()) return {};
-  return TRowColumns::Of(text_->RowView(row), Rules());
+  return Rows().Columns(row);
 }
 
 TCaretRules TTextEditor::CaretRules() const {
@@ -93,8 +92,7 @@ TCaretRules TTextEditor::CaretRules() const {
 }
 
 int TTextEditor::RowWidth(int row) const {
-  if (row < 0 || row >= text_->Count()) return 0;
-  return static_cast<int>(DisplayWidth(text_->RowView(row), Rules()));
+  return Rows().Width(row);
 }
 
 void TTextEditor::CheckInvariants() const {
@@ -105,33 +103,19 @@ void TTextEditor::CheckInvariants() const {
   pos_.CheckInvariants(ColsOf(pos_.Row()), CaretRules(), text_->MaxCaretRow());
   require(topRow_ >= 0 && topRow_ <= std::max(text_->Count(), 0), "top row outside the rows");
   require(topCol_ >= 0 && topCol_ <= std::max(kMaxCol - visibleCols_ / 2, 0), "top column bound");
-  if (selState_ == sstNone) return;
-  require(selTop_ >= 0 && selTop_ <= selBottom_ && selBottom_ <= text_->MaxCaretRow(),
-          "selection rows outside the rows");
-  const auto rowBytes = [this](int r) {
-    return r < text_->Count() ? static_cast<int>(text_->RowView(r).size()) : 0;
-  };
-  require(selStartByte_ >= 0 && selEndByte_ >= 0, "selection bytes");
-  if (selectionMode_ == smNormal) {
-    require(selStartByte_ <= rowBytes(selTop_) && selEndByte_ <= rowBytes(selBottom_),
-            "selection ends past their rows");
-    require(selTop_ < selBottom_ || selStartByte_ <= selEndByte_, "selection ends reversed");
-  }
+  sel_.CheckInvariants(Rows());
 }
 
 int TTextEditor::CaretRowWidth(int row) const {
-  if (row < 0 || row >= text_->Count()) return 0;
-  return static_cast<int>(DisplayWidthUpTo(text_->RowView(row), kMaxCol + 2, Rules()));
+  return Rows().CaretWidth(row);
 }
 
 int TTextEditor::ColToByte(int row, int col) const {
-  if (row < 0 || row >= text_->Count() || col <= 0) return 0;
-  return static_cast<int>(ColumnToByte(text_->RowView(row), static_cast<std::size_t>(col), Rules()));
+  return Rows().ColToByte(row, col);
 }
 
 int TTextEditor::ByteToCol(int row, int byte) const {
-  if (row < 0 || row >= text_->Count() || byte <= 0) return 0;
-  return static_cast<int>(ByteToColumn(text_->RowView(row), static_cast<std::size_t>(byte), Rules()));
+  return Rows().ByteToCol(row, byte);
 }
 
 int TTextEditor::LogicalColumn(int row, int col) const {
@@ -229,7 +213,7 @@ TCaretRect TTextEditor::CaretShape() const {
   const int x = metrics_.TextLeft + (pos_.Col() - topCol_) * metrics_.CharWidth;
   const int y = metrics_.TextTop + (pos_.Row() - topRow_) * metrics_.RowPitch;
   const int cw = std::max(metrics_.CharWidth - metrics_.CharacterMargin, 1);
-  if (hitCaret_) return {x, y, std::max(hitCaretCols_ * metrics_.CharWidth, 2), metrics_.FontHeight};
+  if (sel_.HitCaret()) return {x, y, std::max(sel_.HitCaretCols() * metrics_.CharWidth, 2), metrics_.FontHeight};
   const int cells = ColsOf(pos_.Row()).At(pos_.Col()) == kColLead ? 2 : 1;
   if (overWrite_) return {x, y, cw * cells, metrics_.FontHeight};
   if (caret_.Style() == csBrief) return {x, y + metrics_.RowPitch - 2, cw * cells, 2};
@@ -239,10 +223,10 @@ TCaretRect TTextEditor::CaretShape() const {
 // ---- selection ----
 
 void TTextEditor::SetSelectionMode(TSelectionMode m) {
-  if (dragState_ != dsNone || m == selectionMode_) return;
-  selectionMode_ = m;
-  if (selState_ != sstNone) {
-    Invalidate(selTop_, selBottom_);
+  if (dragState_ != dsNone || m == sel_.Mode()) return;
+  sel_.SetMode(m);
+  if (sel_.Active()) {
+    Invalidate(sel_.Top(), sel_.Bottom());
     UpdateSelection();
   }
   if (OnSelectionModeChange) OnSelectionModeChange(*this);
@@ -250,47 +234,20 @@ void TTextEditor::SetSelectionMode(TSelectionMode m) {
 
 void TTextEditor::StartSelection() {
   CleanSelection();
-  if (text_->Count() == 0) return;
-  selState_ = sstStarted;
-  anchorRow_ = pos_.Row();
-  anchorByte_ = ColToByte(pos_.Row(), pos_.Col());
-  anchorCol_ = pos_.Col();
-  selTop_ = selBottom_ = pos_.Row();
-  selStartByte_ = selEndByte_ = anchorByte_;
-  selStartCol_ = selEndCol_ = selectionMode_ == smBox ? pos_.Col() : std::min(pos_.Col(), CaretRowWidth(pos_.Row()));
+  sel_.Start(Rows(), pos_.Row(), pos_.Col());
 }
 
 void TTextEditor::UpdateSelection() {
-  if (selState_ == sstNone) return;
-  if (selState_ == sstStarted) selState_ = hitLength_ > 0 ? sstHit : sstSelected;
-  const int oldTop = selTop_, oldBottom = selBottom_;
-  const int caretByte = ColToByte(pos_.Row(), pos_.Col());
-  const bool anchorFirst = anchorRow_ < pos_.Row() || (anchorRow_ == pos_.Row() && anchorByte_ <= caretByte);
-  selTop_ = std::min(anchorRow_, pos_.Row());
-  selBottom_ = std::max(anchorRow_, pos_.Row());
-  selStartByte_ = anchorFirst ? anchorByte_ : caretByte;
-  selEndByte_ = anchorFirst ? caretByte : anchorByte_;
-  if (selectionMode_ == smBox) {
-    selStartCol_ = std::min(anchorCol_, pos_.Col());
-    selEndCol_ = std::max(anchorCol_, pos_.Col());
-  } else {
-    const int anchorCol = std::min(anchorCol_, CaretRowWidth(anchorRow_));
-    const int caretCol = std::min(pos_.Col(), CaretRowWidth(pos_.Row()));
-    selStartCol_ = anchorFirst ? anchorCol : caretCol;
-    selEndCol_ = anchorFirst ? caretCol : anchorCol;
-  }
-  Invalidate(std::min(oldTop, selTop_), std::max(oldBottom, selBottom_));
+  if (!sel_.Active()) return;
+  const auto [first, last] = sel_.Update(Rows(), pos_.Row(), pos_.Col());
+  Invalidate(first, last);
   FireSelectionChange(true);
 }
 
 void TTextEditor::CleanSelection() {
-  const bool had = selState_ != sstNone;
-  selState_ = sstNone;
-  hitLength_ = 0;
-  hitCaret_ = false;
-  if (!had) return;
+  if (!sel_.Clean()) return;
   pos_.Forget();
-  Invalidate(selTop_, selBottom_);
+  Invalidate(sel_.Top(), sel_.Bottom());
   FireSelectionChange(false);
 }
 
@@ -298,28 +255,13 @@ void TTextEditor::FireSelectionChange(bool selected) {
   if (OnSelectionChange) OnSelectionChange(*this, selected);
 }
 
-std::pair<int, int> TTextEditor::BoxRowBytes(int row) const {
-  // The characters whose first column lies in [SelStartCol, SelEndCol).
-  const RowCols rc = ColsOf(row);
-  const int len = static_cast<int>(rc.text.size());
-  int start = selStartCol_;
-  while (rc.At(start) == kColTrail || rc.At(start) == kColTabPad) ++start;
-  int end = selEndCol_;  // exclusive: step back to the first column of a character
-  while (end > start && (rc.At(end) == kColTrail || rc.At(end) == kColTabPad)) ++end;
-  if (start >= rc.width) return {len, len};
-  const int b0 = ColToByte(row, start);
-  const int b1 = end >= rc.width ? len : ColToByte(row, end);
-  return {b0, std::max(b0, b1)};
-}
-
 std::int64_t TTextEditor::CaretOffset(int row, int col) const {
   return text_->RowByteToOffset(row, ColToByte(row, col));
 }
 
 std::int64_t TTextEditor::SelStart() const {
-  if (selState_ == sstNone) return CaretOffset(pos_.Row(), pos_.Col());
-  if (selectionMode_ == smBox) return text_->RowByteToOffset(selTop_, BoxRowBytes(selTop_).first);
-  return text_->RowByteToOffset(selTop_, selStartByte_);
+  if (!sel_.Active()) return CaretOffset(pos_.Row(), pos_.Col());
+  return sel_.StartOffset(Rows());
 }
 
 std::pair<int, int> TTextEditor::OffsetToCaret(std::int64_t offset) const {
@@ -334,19 +276,7 @@ void TTextEditor::SetSelStart(std::int64_t offset) {
   SetRowCol(r, c);
 }
 
-std::int64_t TTextEditor::SelLength() const {
-  // A hit shown as a highlight is no selection to the editing commands.
-  if (selState_ != sstSelected) return 0;
-  if (selectionMode_ == smBox) {
-    std::int64_t n = 0;
-    for (int r = selTop_; r <= selBottom_; ++r) {
-      const auto [b0, b1] = BoxRowBytes(r);
-      n += b1 - b0 + 2;
-    }
-    return n;
-  }
-  return text_->RowByteToOffset(selBottom_, selEndByte_) - text_->RowByteToOffset(selTop_, selStartByte_);
-}
+std::int64_t TTextEditor::SelLength() const { return sel_.Length(Rows()); }
 
 void TTextEditor::SetSelLength(std::int64_t n) {
   const std::int64_t start = SelStart();
@@ -363,55 +293,33 @@ void TTextEditor::SetSelLength(std::int64_t n) {
   UpdateSelection();
 }
 
-std::string TTextEditor::SelText() const {
-  std::string s;
-  if (selState_ != sstSelected) return s;
-  if (selectionMode_ == smBox) {
-    for (int r = selTop_; r <= selBottom_; ++r) {
-      const auto [b0, b1] = BoxRowBytes(r);
-      s += text_->RowTextAt(r).substr(b0, b1 - b0);
-      s += "\r\n";
-    }
-    return s;
-  }
-  for (int r = selTop_; r <= selBottom_; ++r) {
-    const std::string t = text_->RowTextAt(r);
-    const int from = r == selTop_ ? selStartByte_ : 0;
-    const int to = r == selBottom_ ? selEndByte_ : static_cast<int>(t.size());
-    if (to > from) s.append(t, from, to - from);
-    if (r < selBottom_ && text_->RowAttributeAt(r) == raBreak) s += "\r\n";
-  }
-  return s;
-}
+std::string TTextEditor::SelText() const { return sel_.Text(Rows()); }
 
 void TTextEditor::ShowHit(int n) {
   if (n <= 0) return;
   const int row = pos_.Row(), col = pos_.Col();
   SetSelLength(n);
   if (hitStyle_ == hsSelect) return;
-  selState_ = sstHit;
-  hitLength_ = n;
+  sel_.MarkHit(n);
   if (hitStyle_ == hsCaret && focused_) {
     // The block spans the hit's columns on one row, else to the row's end.
-    const int endCol = selBottom_ == selTop_ ? selEndCol_ : RowWidth(row);
+    const int endCol = sel_.Bottom() == sel_.Top() ? sel_.EndCol() : RowWidth(row);
     {
       const TCaretUpdate hold(*this);
       SetRowCol(row, col);
     }
-    hitCaret_ = true;
-    hitCaretCols_ = std::max(endCol - pos_.Col(), 0);
+    sel_.SetHitCaret(endCol - pos_.Col());
   }
 }
 
 void TTextEditor::HitToSelection() {
-  if (selState_ != sstHit) return;
-  if (hitCaret_) {
-    hitCaret_ = false;
-    SetRowCol(selBottom_, ByteToCol(selBottom_, selEndByte_));
+  if (sel_.State() != sstHit) return;
+  if (sel_.HitCaret()) {
+    sel_.DropHitCaret();
+    SetRowCol(sel_.Bottom(), ByteToCol(sel_.Bottom(), sel_.EndByte()));
   }
-  selState_ = sstSelected;
-  hitLength_ = 0;
-  Invalidate(selTop_, selBottom_);
+  sel_.HitToSelection();
+  Invalidate(sel_.Top(), sel_.Bottom());
 }
 
 // ---- the view interface ----

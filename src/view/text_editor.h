@@ -37,11 +37,11 @@
 #include "view/clipboard.h"
 #include "view/token_source.h"
 #include "view/view_caret.h"
+#include "view/view_rows.h"
+#include "view/view_selection.h"
 
 namespace tamber {
 
-enum TSelectionMode { smNormal, smBox };
-enum TSelectionState { sstNone, sstStarted, sstSelected, sstHit };
 enum TDragState { dsNone, dsPending, dsDragging };
 
 // The keys the view handles itself.
@@ -158,32 +158,32 @@ class TTextEditor : public TTextEditorView {
   int LogicalColumn(int row, int col) const;
 
   // ---- selection ----
-  TSelectionMode SelectionMode() const { return selectionMode_; }
+  TSelectionMode SelectionMode() const { return sel_.Mode(); }
   void SetSelectionMode(TSelectionMode m);
-  TSelectionState SelectionState() const { return selState_; }
+  TSelectionState SelectionState() const { return sel_.State(); }
   TDragState DragState() const { return dragState_; }
-  bool Selected() const { return selState_ == sstSelected; }
+  bool Selected() const { return sel_.Selected(); }
   void StartSelection();
   void UpdateSelection();
   void CleanSelection();
-  int SelTopRow() const { return selTop_; }
-  int SelBottomRow() const { return selBottom_; }
+  int SelTopRow() const { return sel_.Top(); }
+  int SelBottomRow() const { return sel_.Bottom(); }
   // Display columns: box edges (end exclusive), or the stream's ends capped
   // to their rows' widths.
-  int SelStartCol() const { return selStartCol_; }
-  int SelEndCol() const { return selEndCol_; }
+  int SelStartCol() const { return sel_.StartCol(); }
+  int SelEndCol() const { return sel_.EndCol(); }
   // Stream bytes: from SelStartByte() on the top row to SelEndByte()
   // (exclusive) on the bottom row.
-  int SelStartByte() const { return selStartByte_; }
-  int SelEndByte() const { return selEndByte_; }
+  int SelStartByte() const { return sel_.StartByte(); }
+  int SelEndByte() const { return sel_.EndByte(); }
   // The bytes a box selection covers on row (start, end exclusive).
-  std::pair<int, int> BoxRowBytes(int row) const;
+  std::pair<int, int> BoxRowBytes(int row) const { return sel_.BoxRowBytes(Rows(), row); }
   std::int64_t SelStart() const;
   void SetSelStart(std::int64_t offset);
   std::int64_t SelLength() const;
   void SetSelLength(std::int64_t n);
   std::string SelText() const;
-  int HitLength() const { return hitLength_; }
+  int HitLength() const { return sel_.HitLength(); }
   // Shows a search hit of n bytes from the caret the HitStyle way.
   void ShowHit(int n);
   // The hit becomes a selection (before it is replaced).
@@ -378,6 +378,8 @@ class TTextEditor : public TTextEditorView {
   int CaretRowWidth(int row) const;
   using RowCols = TRowColumns;
   ColumnRules Rules() const { return text_->CurrentColumnRules(); }
+  // The rows of the text under the current column rules, for the parts.
+  TViewRows Rows() const { return TViewRows(*text_); }
   void CaretOptionsChanged();
   RowCols ColsOf(int row) const;
   // The caret options and the caret row's folding, as the caret applies them.
@@ -433,13 +435,7 @@ class TTextEditor : public TTextEditorView {
   int topRow_ = 0, topCol_ = 0;
   int visibleRows_ = 1, visibleCols_ = 1;
 
-  TSelectionMode selectionMode_ = smNormal;
-  TSelectionState selState_ = sstNone;
-  int anchorRow_ = 0, anchorByte_ = 0, anchorCol_ = 0;
-  int selTop_ = 0, selBottom_ = 0, selStartCol_ = 0, selEndCol_ = 0, selStartByte_ = 0, selEndByte_ = 0;
-  int hitLength_ = 0;
-  bool hitCaret_ = false;  // the caret is drawn as the hit's block
-  int hitCaretCols_ = 0;
+  TViewSelection sel_;
 
   bool keyRepeat_ = false;
 

@@ -99,11 +99,11 @@ void TTextEditor::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
   int from = 0, rows = 0;
   std::int64_t caret = 0;
   // A selection wholly on the position after a final break holds nothing.
-  if (Selected() && selTop_ >= text_->Count()) CleanSelection();
+  if (Selected() && sel_.Top() >= text_->Count()) CleanSelection();
   if (Selected()) {
-    from = selTop_;
-    const int last = std::min(selBottom_, text_->Count() - 1);
-    if (selectionMode_ == smBox) {
+    from = sel_.Top();
+    const int last = std::min(sel_.Bottom(), text_->Count() - 1);
+    if (sel_.Mode() == smBox) {
       for (int r = from; r <= last; ++r) {
         const std::string_view t = text_->RowView(r);
         const auto [b0, b1] = BoxRowBytes(r);
@@ -117,13 +117,13 @@ void TTextEditor::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
       }
     } else {
       const std::string_view top = text_->RowView(from);
-      text.append(top.substr(0, std::min<std::size_t>(selStartByte_, top.size())));
+      text.append(top.substr(0, std::min<std::size_t>(sel_.StartByte(), top.size())));
       text += s;
       caret = text_->RowByteToOffset(from, 0) + static_cast<std::int64_t>(text.size());
       // A selection that ends on the position after a final break takes it along.
-      if (selBottom_ <= last) {
+      if (sel_.Bottom() <= last) {
         const std::string_view bottom = text_->RowView(last);
-        text.append(bottom.substr(std::min<std::size_t>(selEndByte_, bottom.size())));
+        text.append(bottom.substr(std::min<std::size_t>(sel_.EndByte(), bottom.size())));
         text += RowBreak(last);
       }
     }
@@ -192,8 +192,8 @@ void TTextEditor::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
 void TTextEditor::DeleteSelection() {
   if (readOnly_ || !Selected()) return;
   const TCaretUpdate hold(*this);
-  const int top = selTop_;
-  const int last = std::min(selBottom_, text_->Count() - 1);
+  const int top = sel_.Top();
+  const int last = std::min(sel_.Bottom(), text_->Count() - 1);
   if (top > last) {
     // The selection lies wholly on the empty position after a final break:
     // there is nothing to delete.
@@ -201,8 +201,8 @@ void TTextEditor::DeleteSelection() {
     return;
   }
   std::string text;
-  if (selectionMode_ == smBox) {
-    const int startCol = selStartCol_;
+  if (sel_.Mode() == smBox) {
+    const int startCol = sel_.StartCol();
     for (int r = top; r <= last; ++r) {
       const std::string_view t = text_->RowView(r);
       const auto [b0, b1] = BoxRowBytes(r);
@@ -214,14 +214,14 @@ void TTextEditor::DeleteSelection() {
     text_->ReplaceRows(top, last - top + 1, text);
     SetRowCol(top, startCol);
   } else {
-    const std::int64_t start = text_->RowByteToOffset(top, selStartByte_);
+    const std::int64_t start = text_->RowByteToOffset(top, sel_.StartByte());
     const std::string_view topRow = text_->RowView(top);
-    text.append(topRow.substr(0, std::min<std::size_t>(selStartByte_, topRow.size())));
+    text.append(topRow.substr(0, std::min<std::size_t>(sel_.StartByte(), topRow.size())));
     // Ending on the position after a final break, the selection takes the
     // break along: select all and delete leaves an empty text.
-    if (selBottom_ <= last) {
+    if (sel_.Bottom() <= last) {
       const std::string_view bottom = text_->RowView(last);
-      text.append(bottom.substr(std::min<std::size_t>(selEndByte_, bottom.size())));
+      text.append(bottom.substr(std::min<std::size_t>(sel_.EndByte(), bottom.size())));
       text += RowBreak(last);
     }
     CleanSelection();
@@ -449,13 +449,13 @@ void TTextEditor::DeleteRow(int row) {
 
 void TTextEditor::IndentSelection() {
   if (readOnly_ || !Selected()) return;
-  if (selectionMode_ == smBox) IndentBox(true);
+  if (sel_.Mode() == smBox) IndentBox(true);
   else IndentRows(true);
 }
 
 void TTextEditor::UnindentSelection() {
   if (readOnly_ || !Selected()) return;
-  if (selectionMode_ == smBox) IndentBox(false);
+  if (sel_.Mode() == smBox) IndentBox(false);
   else IndentRows(false);
 }
 
@@ -463,9 +463,9 @@ void TTextEditor::UnindentSelection() {
 // anchor and the caret stay on their characters, never left of the new indent.
 void TTextEditor::IndentRows(bool indent) {
   const auto rules = Rules();
-  const int top = selTop_;
-  int bottom = std::min(selBottom_, text_->Count() - 1);
-  if (selBottom_ > selTop_ && selEndByte_ == 0) bottom = std::min(bottom, selBottom_ - 1);
+  const int top = sel_.Top();
+  int bottom = std::min(sel_.Bottom(), text_->Count() - 1);
+  if (sel_.Bottom() > sel_.Top() && sel_.EndByte() == 0) bottom = std::min(bottom, sel_.Bottom() - 1);
   if (bottom < top) return;
   const bool wrap = text_->WordWrap();
   std::string text;
@@ -501,16 +501,14 @@ void TTextEditor::IndentRows(bool indent) {
     if (run == 0 && n == 0) return byte;
     return byte <= run ? n : byte - run + n;
   };
-  const int anchorRow = anchorRow_, caretRow = pos_.Row();
-  const int anchorByte = shifted(anchorRow_, anchorByte_);
+  const int caretRow = pos_.Row();
+  const int anchorByte = shifted(sel_.AnchorRow(), sel_.AnchorByte());
   const int caretByte = shifted(pos_.Row(), ColToByte(pos_.Row(), pos_.Col()));
   const TCaretUpdate hold(*this);
   text_->ReplaceRows(top, bottom - top + 1, text);
   // Put the selection back on the same characters.
-  anchorByte_ = anchorByte;
-  anchorCol_ = ByteToCol(anchorRow, anchorByte);
+  sel_.Reanchor(Rows(), anchorByte);
   SetRowCol(caretRow, caretRow < text_->Count() ? ByteToCol(caretRow, caretByte) : pos_.Col());
-  selState_ = sstSelected;
   UpdateSelection();
   if (SelLength() == 0) CleanSelection();
 }
@@ -518,15 +516,15 @@ void TTextEditor::IndentRows(bool indent) {
 // One column more or less of blanks at the box's left column on each row.
 void TTextEditor::IndentBox(bool indent) {
   const auto rules = Rules();
-  const int top = selTop_;
-  const int bottom = std::min(selBottom_, text_->Count() - 1);
+  const int top = sel_.Top();
+  const int bottom = std::min(sel_.Bottom(), text_->Count() - 1);
   if (bottom < top) return;
   std::string text;
   bool any = false;
   for (int r = top; r <= bottom; ++r) {
     const std::string_view t = text_->RowView(r);
     const std::size_t width = DisplayWidth(t, rules);
-    std::size_t col = static_cast<std::size_t>(selStartCol_);
+    std::size_t col = static_cast<std::size_t>(sel_.StartCol());
     bool changed = false;
     if (col < width) {
       // Back onto a tab or full-width space that lies across the column;
@@ -568,12 +566,12 @@ void TTextEditor::MoveSelection(int row, int col) {
   const auto rules = Rules();
   const int count = text_->Count();
   row = std::clamp(row, 0, text_->MaxCaretRow());
-  const int lo = std::min(selTop_, row);
-  const int hi = std::min(std::max(selBottom_, row), count - 1);
+  const int lo = std::min(sel_.Top(), row);
+  const int hi = std::min(std::max(sel_.Bottom(), row), count - 1);
   const std::int64_t base = text_->RowByteToOffset(lo, 0);
   std::string text = text_->JoinRows(lo, hi - lo + 1).Text;
-  const std::size_t s = static_cast<std::size_t>(text_->RowByteToOffset(selTop_, selStartByte_) - base);
-  const std::size_t e = static_cast<std::size_t>(text_->RowByteToOffset(selBottom_, selEndByte_) - base);
+  const std::size_t s = static_cast<std::size_t>(text_->RowByteToOffset(sel_.Top(), sel_.StartByte()) - base);
+  const std::size_t e = static_cast<std::size_t>(text_->RowByteToOffset(sel_.Bottom(), sel_.EndByte()) - base);
   std::string moved = text.substr(s, e - s);
   std::size_t d = static_cast<std::size_t>(text_->RowByteToOffset(row, ColToByte(row, col)) - base);
   if (d > s && d < e) {  // a drop among the moved bytes moves nothing
@@ -610,7 +608,7 @@ void TTextEditor::CopySelection(int row, int col) {
 void TTextEditor::BoxPaste(std::string_view s) {
   if (readOnly_) return;
   if (Selected()) {
-    const int col = selStartCol_;
+    const int col = sel_.StartCol();
     DeleteSelection();
     SetCol(col, -1);
   }
@@ -668,7 +666,7 @@ void TTextEditor::BoxPaste(std::string_view s) {
 
 void TTextEditor::CopyToClipboard() {
   if (!clipboard_ || !Selected()) return;
-  clipboard_->SetText(SelText(), selectionMode_ == smBox);
+  clipboard_->SetText(SelText(), sel_.Mode() == smBox);
 }
 
 void TTextEditor::CutToClipboard() {

@@ -24,9 +24,9 @@ bool TTextEditor::KeyDown(TEditorKey key, TShiftState shift, bool repeat) {
 void TTextEditor::NavigationKey(TEditorKey key, TShiftState shift, bool repeat) {
   const bool extend = shift & ssShift;
   const bool ctrl = shift & ssCtrl;
-  if (selState_ == sstHit) CleanSelection();
+  if (sel_.State() == sstHit) CleanSelection();
   if (!extend) CleanSelection();
-  else if (selState_ == sstNone) StartSelection();
+  else if (!sel_.Active()) StartSelection();
 
   {
     const TCaretUpdate hold(*this);
@@ -113,16 +113,11 @@ TMousePoint TTextEditor::PointAt(int x, int y) const {
 }
 
 bool TTextEditor::CanDragSelection() const {
-  return !readOnly_ && Selected() && selectionMode_ == smNormal && caret_.SelMove();
+  return !readOnly_ && Selected() && sel_.Mode() == smNormal && caret_.SelMove();
 }
 
 bool TTextEditor::InsideSelection(int row, int col) const {
-  if (selState_ == sstNone || row < selTop_ || row > selBottom_) return false;
-  if (row == selTop_ && col < selStartCol_) return false;
-  // Past a row's end lies the row's break: inside when the selection runs
-  // over it (every row but its last), outside on its last row.
-  if (row == selBottom_ && (col >= selEndCol_ || col > RowWidth(row))) return false;
-  return true;
+  return sel_.Inside(Rows(), row, col);
 }
 
 bool TTextEditor::MouseDown(int x, int y, TShiftState shift) {
@@ -134,7 +129,7 @@ bool TTextEditor::MouseDown(int x, int y, TShiftState shift) {
   buttonDown_ = true;
   rowSelecting_ = false;
   if (shift & ssShift) {
-    if (selState_ == sstNone || selState_ == sstHit) StartSelection();
+    if (!sel_.Active() || sel_.State() == sstHit) StartSelection();
     SetRowCol(p.Row, p.RoundedCol);
     UpdateSelection();
     return false;
@@ -172,8 +167,8 @@ void TTextEditor::RowSelectTo(int row) {
       ec = 0;
     }
   };
-  const TSelectionMode mode = selectionMode_;
-  selectionMode_ = smNormal;
+  const TSelectionMode mode = sel_.Mode();
+  sel_.SetMode(smNormal);
   {
     const TCaretUpdate hold(*this);
     int er, ec;
@@ -190,7 +185,7 @@ void TTextEditor::RowSelectTo(int row) {
     }
   }
   UpdateSelection();
-  selectionMode_ = mode;
+  sel_.SetMode(mode);
 }
 
 void TTextEditor::MouseTo(const TMousePoint& p) {
@@ -201,7 +196,7 @@ void TTextEditor::MouseTo(const TMousePoint& p) {
   SetRowCol(p.Row, p.RoundedCol);
   // A press becomes a selection once the mouse moved half a character away.
   const int half = std::max(metrics_.CharWidth / 2, 1);
-  if (selState_ == sstStarted && std::abs(p.X - pressX_) < half && std::abs(p.Y - pressY_) < half) return;
+  if (sel_.State() == sstStarted && std::abs(p.X - pressX_) < half && std::abs(p.Y - pressY_) < half) return;
   UpdateSelection();
 }
 

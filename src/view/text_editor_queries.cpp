@@ -61,14 +61,14 @@ int TTextEditor::LineLength(std::int64_t offset) const {
     return row >= 0 && row < text_->Count() ? static_cast<int>(text_->RowView(row).size()) : 0;
   };
   if (offset == -1) {
-    if (Selected()) return std::max(0, rowLength(selBottom_) - (selEndByte_ - selStartByte_));
+    if (Selected()) return std::max(0, rowLength(sel_.Bottom()) - (sel_.EndByte() - sel_.StartByte()));
     return rowLength(pos_.Row());
   }
   return rowLength(Locate(*text_, offset).row);
 }
 
 int TTextEditor::LineFromChar(std::int64_t offset) const {
-  if (offset == -1) return selState_ == sstSelected ? selTop_ : pos_.Row();
+  if (offset == -1) return sel_.Selected() ? sel_.Top() : pos_.Row();
   return Locate(*text_, offset).row;
 }
 
@@ -114,29 +114,29 @@ bool TTextEditor::SetModify(bool v) {
 // ---- line commands ----
 
 int TTextEditor::SelFirstLine() const {
-  if (!Selected() || selectionMode_ != smNormal) return 0;
+  if (!Selected() || sel_.Mode() != smNormal) return 0;
   // The top row's own line, so a folded top row names the line it is part of.
-  return text_->RowToLine(selTop_) + 1;
+  return text_->RowToLine(sel_.Top()) + 1;
 }
 
 int TTextEditor::SelLastLine() const {
-  if (!Selected() || selectionMode_ != smNormal) return 0;
-  return text_->RowToLine(selBottom_);
+  if (!Selected() || sel_.Mode() != smNormal) return 0;
+  return text_->RowToLine(sel_.Bottom());
 }
 
 bool TTextEditor::QuoteLines() {
-  if (selectionMode_ == smBox) return false;
+  if (sel_.Mode() == smBox) return false;
   if (readOnly_ || !Selected()) return true;
-  const int first = text_->RowToLine(selTop_), end = text_->RowToLine(selBottom_);
+  const int first = text_->RowToLine(sel_.Top()), end = text_->RowToLine(sel_.Bottom());
   const TCaretUpdate hold(*this);
   for (int line = first; line < end; ++line) lines_.Put(line, ">" + lines_.Get(line));
   return true;
 }
 
 bool TTextEditor::UnquoteLines() {
-  if (selectionMode_ == smBox) return false;
+  if (sel_.Mode() == smBox) return false;
   if (readOnly_ || !Selected()) return true;
-  const int first = text_->RowToLine(selTop_), end = text_->RowToLine(selBottom_);
+  const int first = text_->RowToLine(sel_.Top()), end = text_->RowToLine(sel_.Bottom());
   const TCaretUpdate hold(*this);
   for (int line = first; line < end; ++line) {
     const std::string s = lines_.Get(line);
