@@ -46,8 +46,8 @@ void TTextEditor::SetFocused(bool focused) {
   focused_ = focused;
   // Losing the focus ends what the mouse was doing.
   if (!focused) {
-    buttonDown_ = false;
-    if (dragState_ != dsNone) CancelDrag();
+    pointer_.Release();
+    if (pointer_.DragState() != dsNone) CancelDrag();
   }
 }
 
@@ -87,7 +87,7 @@ TCaretRules TTextEditor::CaretRules() const {
   r.WordWrap = text_->WordWrap();
   r.WrapByte = WrapByte();
   r.RowFolded = r.WordWrap && text_->RowAttributeAt(pos_.Row()) == raFolded;
-  r.PointerHeld = buttonDown_;
+  r.PointerHeld = pointer_.ButtonDown();
   return r;
 }
 
@@ -104,6 +104,7 @@ void TTextEditor::CheckInvariants() const {
   require(topRow_ >= 0 && topRow_ <= std::max(text_->Count(), 0), "top row outside the rows");
   require(topCol_ >= 0 && topCol_ <= std::max(kMaxCol - visibleCols_ / 2, 0), "top column bound");
   sel_.CheckInvariants(Rows());
+  pointer_.CheckInvariants();
 }
 
 int TTextEditor::CaretRowWidth(int row) const {
@@ -223,7 +224,7 @@ TCaretRect TTextEditor::CaretShape() const {
 // ---- selection ----
 
 void TTextEditor::SetSelectionMode(TSelectionMode m) {
-  if (dragState_ != dsNone || m == sel_.Mode()) return;
+  if (pointer_.DragState() != dsNone || m == sel_.Mode()) return;
   sel_.SetMode(m);
   if (sel_.Active()) {
     Invalidate(sel_.Top(), sel_.Bottom());

@@ -37,47 +37,14 @@
 #include "view/clipboard.h"
 #include "view/token_source.h"
 #include "view/view_caret.h"
+#include "view/view_pointer.h"
 #include "view/view_rows.h"
 #include "view/view_selection.h"
 
 namespace tamber {
 
-enum TDragState { dsNone, dsPending, dsDragging };
-
 // The keys the view handles itself.
 enum class TEditorKey { Left, Right, Up, Down, Home, End, PageUp, PageDown, Escape };
-
-// Modifier keys and mouse buttons held during an event.
-using TShiftState = unsigned;
-inline constexpr TShiftState ssShift = 1;
-inline constexpr TShiftState ssAlt = 2;
-inline constexpr TShiftState ssCtrl = 4;
-inline constexpr TShiftState ssLeft = 8;
-
-// Where a mouse point lies.
-enum TMouseArea { maText, maLeftMargin, maTopMargin, maOutside };
-
-// The view's pixel layout, set by whoever lays the view out.
-struct TTextEditorMetrics {
-  int TextLeft = 0;        // x of column TopCol
-  int TextTop = 0;         // y of row TopRow
-  int CharWidth = 8;       // pixels per column
-  int RowPitch = 16;       // pixels per row
-  int FontHeight = 16;
-  int CharacterMargin = 0;  // pixels of a column left blank between characters
-  int ClientWidth = 640;
-  int ClientHeight = 480;
-  bool operator==(const TTextEditorMetrics&) const = default;
-};
-
-// A mouse point in rows and columns.
-struct TMousePoint {
-  int X = 0, Y = 0;
-  int Row = 0;
-  int Col = 0;         // the column the point is in
-  int RoundedCol = 0;  // the column boundary nearest to the point
-  TMouseArea Area = maText;
-};
 
 // What a release of the mouse asks of the editing operations: the caret
 // stands at the drop position of a dragged selection.
@@ -161,7 +128,7 @@ class TTextEditor : public TTextEditorView {
   TSelectionMode SelectionMode() const { return sel_.Mode(); }
   void SetSelectionMode(TSelectionMode m);
   TSelectionState SelectionState() const { return sel_.State(); }
-  TDragState DragState() const { return dragState_; }
+  TDragState DragState() const { return pointer_.DragState(); }
   bool Selected() const { return sel_.Selected(); }
   void StartSelection();
   void UpdateSelection();
@@ -269,7 +236,7 @@ class TTextEditor : public TTextEditorView {
   bool MouseTick();
   // Ctrl pressed or released while a selection is dragged.
   void DragCopyKey(bool ctrlDown);
-  TCursor Cursor() const { return cursor_; }
+  TCursor Cursor() const { return pointer_.Cursor(); }
 
   // ---- words and tokens ----
   void MoveWord(int row, int col, int direction);
@@ -398,6 +365,7 @@ class TTextEditor : public TTextEditorView {
   void MouseTo(const TMousePoint& p);
   void CancelDrag();
   TCursor AreaCursor(const TMousePoint& p, TShiftState shift) const;
+  TPointerWindow Window() const { return {topRow_, topCol_, visibleRows_}; }
   std::pair<int, int> OffsetToCaret(std::int64_t offset) const;
   std::int64_t CaretOffset(int row, int col) const;
   // Every token of text, as (offset, size, kind).
@@ -439,14 +407,7 @@ class TTextEditor : public TTextEditorView {
 
   bool keyRepeat_ = false;
 
-  TDragState dragState_ = dsNone;
-  bool buttonDown_ = false;
-  bool rowSelecting_ = false;
-  int rowSelectFirst_ = 0;
-  int pressX_ = 0, pressY_ = 0;
-  int lastX_ = 0, lastY_ = 0;
-  TShiftState lastShift_ = 0;
-  TCursor cursor_ = crIBeam;
+  TViewPointer pointer_;
 };
 
 // Holds the caret's updates for a scope: one refresh at the end.

@@ -12,11 +12,11 @@ namespace tamber {
 bool TTextEditor::KeyDown(TEditorKey key, TShiftState shift, bool repeat) {
   keyRepeat_ = repeat;
   if (key == TEditorKey::Escape) {
-    if (dragState_ == dsNone) return false;
+    if (pointer_.DragState() == dsNone) return false;
     CancelDrag();
     return true;
   }
-  if (dragState_ != dsNone) return true;  // keys wait until the drag ends
+  if (pointer_.DragState() != dsNone) return true;  // keys wait until the drag ends
   NavigationKey(key, shift, repeat);
   return true;
 }
@@ -93,24 +93,7 @@ void TTextEditor::VerticalKey(bool down, bool ctrl, bool repeat) {
 
 // ---- mouse ----
 
-TMousePoint TTextEditor::PointAt(int x, int y) const {
-  TMousePoint p;
-  p.X = x;
-  p.Y = y;
-  const int cw = std::max(metrics_.CharWidth, 1);
-  const int pitch = std::max(metrics_.RowPitch, 1);
-  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  const int dx = x - metrics_.TextLeft;
-  // A point left of the text area counts one column further left.
-  p.Col = std::max(0, floorDiv(dx, cw) + topCol_);
-  p.RoundedCol = std::max(0, floorDiv(dx + cw / 2, cw) + topCol_);
-  p.Row = floorDiv(y - metrics_.TextTop, pitch) + topRow_;
-  if (x < 0 || y < 0 || x >= metrics_.ClientWidth || y >= metrics_.ClientHeight) p.Area = maOutside;
-  else if (x < metrics_.TextLeft) p.Area = maLeftMargin;
-  else if (y < metrics_.TextTop) p.Area = maTopMargin;
-  else p.Area = maText;
-  return p;
-}
+TMousePoint TTextEditor::PointAt(int x, int y) const { return TViewPointer::PointAt(metrics_, Window(), x, y); }
 
 bool TTextEditor::CanDragSelection() const {
   return !readOnly_ && Selected() && sel_.Mode() == smNormal && caret_.SelMove();
@@ -122,12 +105,9 @@ bool TTextEditor::InsideSelection(int row, int col) const {
 
 bool TTextEditor::MouseDown(int x, int y, TShiftState shift) {
   const TMousePoint p = PointAt(x, y);
-  pressX_ = lastX_ = x;
-  pressY_ = lastY_ = y;
-  lastShift_ = shift | ssLeft;
-  if (dragState_ != dsNone) return false;
-  buttonDown_ = true;
-  rowSelecting_ = false;
+  pointer_.Press(x, y);
+  if (pointer_.DragState() != dsNone) return false;
+  pointer_.Hold();
   if (shift & ssShift) {
     if (!sel_.Active() || sel_.State() == sstHit) StartSelection();
     SetRowCol(p.Row, p.RoundedCol);
@@ -136,18 +116,17 @@ bool TTextEditor::MouseDown(int x, int y, TShiftState shift) {
   }
   if (CanDragSelection() && p.Area == maText && InsideSelection(p.Row, p.Col)) {
     SetRowCol(p.Row, p.Col);
-    buttonDown_ = false;  // the press ends here
+    pointer_.Release();  // the press ends here
     if (caret_.SelDragMode() == dmAutomatic) {
-      dragState_ = dsPending;
+      pointer_.BeginPendingDrag();
       return false;
     }
     return true;
   }
   if (p.Area == maLeftMargin && caret_.RowSelect()) {
     if (text_->Count() == 0) return false;
-    rowSelecting_ = true;
-    rowSelectFirst_ = std::clamp(p.Row, 0, text_->Count() - 1);
-    RowSelectTo(rowSelectFirst_);
+    pointer_.SelectRowsFrom(std::clamp(p.Row, 0, text_->Count() - 1));
+    RowSelectTo(pointer_.RowSelectFirst());
     return false;
   }
   SetRowCol(p.Row, p.RoundedCol);
@@ -158,6 +137,7 @@ bool TTextEditor::MouseDown(int x, int y, TShiftState shift) {
 // Whole rows from the first row pressed to row, the first row always in.
 void TTextEditor::RowSelectTo(int row) {
   row = std::clamp(row, 0, text_->Count() - 1);
+  const int first = pointer_.RowSelectFirst();
   auto rowEnd = [this](int r, int& er, int& ec) {
     if (text_->RowAttributeAt(r) == raLast) {
       er = r;
@@ -172,13 +152,13 @@ void TTextEditor::RowSelectTo(int row) {
   {
     const TCaretUpdate hold(*this);
     int er, ec;
-    if (row >= rowSelectFirst_) {
-      SetRowCol(rowSelectFirst_, 0);
+    if (row >= first) {
+      SetRowCol(first, 0);
       StartSelection();
       rowEnd(row, er, ec);
       SetRowCol(er, ec);
     } else {
-      rowEnd(rowSelectFirst_, er, ec);
+      rowEnd(first, er, ec);
       SetRowCol(er, ec);
       StartSelection();
       SetRowCol(row, 0);
@@ -189,37 +169,30 @@ void TTextEditor::RowSelectTo(int row) {
 }
 
 void TTextEditor::MouseTo(const TMousePoint& p) {
-  if (rowSelecting_) {
+  if (pointer_.RowSelecting()) {
     RowSelectTo(p.Row);
     return;
   }
   SetRowCol(p.Row, p.RoundedCol);
   // A press becomes a selection once the mouse moved half a character away.
-  const int half = std::max(metrics_.CharWidth / 2, 1);
-  if (sel_.State() == sstStarted && std::abs(p.X - pressX_) < half && std::abs(p.Y - pressY_) < half) return;
+  if (sel_.State() == sstStarted && pointer_.NearPress(p.X, p.Y, metrics_.CharWidth)) return;
   UpdateSelection();
 }
 
 void TTextEditor::MouseMove(int x, int y, TShiftState shift) {
   const TMousePoint p = PointAt(x, y);
-  lastX_ = x;
-  lastY_ = y;
-  lastShift_ = shift;
-  const int half = std::max(metrics_.CharWidth / 2, 1);
-  if (dragState_ == dsPending) {
-    if (std::abs(x - pressX_) < half && std::abs(y - pressY_) < half) return;
-    dragState_ = dsDragging;
-  }
-  if (dragState_ == dsDragging) {
+  pointer_.MoveTo(x, y);
+  if (pointer_.DragState() == dsPending && !pointer_.DragFollows(x, y, metrics_.CharWidth)) return;
+  if (pointer_.DragState() == dsDragging) {
     DragCopyKey(shift & ssCtrl);
     SetRowCol(p.Row, p.Col);  // shows where the selection would land
     return;
   }
-  if (buttonDown_ && (shift & ssLeft)) {
+  if (pointer_.ButtonDown() && (shift & ssLeft)) {
     MouseTo(p);
     return;
   }
-  if (caret_.AutoCursor()) cursor_ = AreaCursor(p, shift);
+  if (caret_.AutoCursor()) pointer_.SetCursor(AreaCursor(p, shift));
 }
 
 TCursor TTextEditor::AreaCursor(const TMousePoint& p, TShiftState) const {
@@ -231,27 +204,24 @@ TCursor TTextEditor::AreaCursor(const TMousePoint& p, TShiftState) const {
 }
 
 void TTextEditor::DragCopyKey(bool ctrlDown) {
-  if (dragState_ != dsDragging) return;
-  cursor_ = ctrlDown ? caret_.Cursors().DragSelCopyCursor() : caret_.Cursors().DragSelCursor();
+  if (pointer_.DragState() != dsDragging) return;
+  pointer_.SetCursor(ctrlDown ? caret_.Cursors().DragSelCopyCursor() : caret_.Cursors().DragSelCursor());
 }
 
 void TTextEditor::CancelDrag() {
-  dragState_ = dsNone;
-  cursor_ = caret_.Cursors().DefaultCursor();
+  pointer_.EndDrag(caret_.Cursors().DefaultCursor());
   CleanSelection();
 }
 
 TMouseDrop TTextEditor::MouseUp(int x, int y, TShiftState shift) {
   const TMousePoint p = PointAt(x, y);
-  buttonDown_ = false;
-  rowSelecting_ = false;
-  if (dragState_ == dsPending) {
+  pointer_.Release();
+  if (pointer_.DragState() == dsPending) {
     CancelDrag();
     return mdNone;
   }
-  if (dragState_ != dsDragging) return mdNone;
-  dragState_ = dsNone;
-  cursor_ = caret_.Cursors().DefaultCursor();
+  if (pointer_.DragState() != dsDragging) return mdNone;
+  pointer_.EndDrag(caret_.Cursors().DefaultCursor());
   if (p.Area == maOutside || InsideSelection(p.Row, p.Col)) {
     CleanSelection();
     return mdNone;
@@ -261,22 +231,9 @@ TMouseDrop TTextEditor::MouseUp(int x, int y, TShiftState shift) {
 }
 
 bool TTextEditor::MouseTick() {
-  if (!buttonDown_ || dragState_ != dsNone) return false;
-  const TMousePoint p = PointAt(lastX_, lastY_);
-  const bool outside = p.Row < topRow_ || p.Row >= topRow_ + visibleRows_ || p.X >= metrics_.ClientWidth ||
-                       (p.X < metrics_.TextLeft && !rowSelecting_);
-  if (!outside) return false;
-  // Each tick walks one row or column further in the pointer's direction.
-  TMousePoint q = p;
-  if (p.Row < topRow_) q.Row = std::max(pos_.Row() - 1, 0);
-  else if (p.Row >= topRow_ + visibleRows_) q.Row = pos_.Row() + 1;
-  else q.Row = p.Row;
-  if (!rowSelecting_) {
-    if (p.X >= metrics_.ClientWidth) q.RoundedCol = pos_.Col() + 1;
-    else if (p.X < metrics_.TextLeft) q.RoundedCol = std::max(pos_.Col() - 1, 0);
-  }
-  q.X = pressX_ + metrics_.CharWidth;  // a tick always counts as a move
-  MouseTo(q);
+  const std::optional<TMousePoint> step = pointer_.AutoScrollStep(metrics_, Window(), pos_.Row(), pos_.Col());
+  if (!step) return false;
+  MouseTo(*step);
   return true;
 }
 
