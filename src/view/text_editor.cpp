@@ -8,6 +8,7 @@ namespace tamber {
 TTextEditor::TTextEditor()
     : text_(std::make_shared<TTextEditorScreenStrings>()), lines_(text_.get(), this) {
   text_->AttachView(this);
+  editing_.SetText(text_.get());
   caret_.SetOnChange([this](TObject&) { CaretOptionsChanged(); });
 }
 
@@ -23,6 +24,7 @@ void TTextEditor::AttachText(TTextEditor& other) {
   text_ = other.text_;  // the old text goes with its last view
   text_->AttachView(this);
   lines_.SetText(text_.get());
+  editing_.SetText(text_.get());
   topRow_ = std::min(topRow_, text_->Count());
   SetRowCol(pos_.Row(), pos_.Col());
   Relayout();
@@ -74,7 +76,7 @@ void TTextEditor::SetDelimiters(const TDelimiters& d) {
 
 int TTextEditor::WrapByte() const { return text_->WrapOption().WrapByte(); }
 
-TTextEditor::RowCols TTextEditor::ColsOf(int row) const {
+TRowColumns TTextEditor::ColsOf(int row) const {
   return Rows().Columns(row);
 }
 
@@ -216,7 +218,7 @@ TCaretRect TTextEditor::CaretShape() const {
   const int cw = std::max(metrics_.CharWidth - metrics_.CharacterMargin, 1);
   if (sel_.HitCaret()) return {x, y, std::max(sel_.HitCaretCols() * metrics_.CharWidth, 2), metrics_.FontHeight};
   const int cells = ColsOf(pos_.Row()).At(pos_.Col()) == kColLead ? 2 : 1;
-  if (overWrite_) return {x, y, cw * cells, metrics_.FontHeight};
+  if (editing_.OverWrite()) return {x, y, cw * cells, metrics_.FontHeight};
   if (caret_.Style() == csBrief) return {x, y + metrics_.RowPitch - 2, cw * cells, 2};
   return {x, y, 2, metrics_.FontHeight};
 }
@@ -321,6 +323,12 @@ void TTextEditor::HitToSelection() {
   }
   sel_.HitToSelection();
   Invalidate(sel_.Top(), sel_.Bottom());
+}
+
+void TTextEditor::SelectAll() {
+  const TCaretUpdate hold(*this);
+  SetSelStart(0);
+  SetSelLength(text_->TextLength());
 }
 
 // ---- the view interface ----

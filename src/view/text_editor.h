@@ -3,6 +3,13 @@
 // owns one, tells it the layout (visible size and pixel metrics) and turns
 // key, mouse and focus events into the calls below; this class never paints.
 //
+// It is the façade over parts that each keep their own state and contract:
+// the caret (view_caret.h), the selection (view_selection.h), the pointer
+// (view_pointer.h) and the editing operations (view_editing.h), which see the
+// text's rows through TViewRows (view_rows.h). This class keeps the scroll
+// position, the layout, the options and the events, and reports what the
+// parts change.
+//
 // Coordinates: a row is a screen row of the shared text; a column is a
 // display column (a double-byte character takes 2, a tab runs to its stop); a
 // byte is a position in a row's bytes; an offset counts bytes from the start
@@ -37,6 +44,7 @@
 #include "view/clipboard.h"
 #include "view/token_source.h"
 #include "view/view_caret.h"
+#include "view/view_editing.h"
 #include "view/view_pointer.h"
 #include "view/view_rows.h"
 #include "view/view_selection.h"
@@ -56,7 +64,7 @@ struct TCaretRect {
   bool operator==(const TCaretRect&) const = default;
 };
 
-class TTextEditor : public TTextEditorView {
+class TTextEditor : public TTextEditorView, private TEditingHost {
  public:
   // The last column the caret may rest on (one more when a double-byte
   // character starts there).
@@ -82,10 +90,10 @@ class TTextEditor : public TTextEditorView {
   TTextEditorHitStyle HitStyle() const { return hitStyle_; }
   // Drops the current selection or hit.
   void SetHitStyle(TTextEditorHitStyle v);
-  bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool v) { readOnly_ = v; }
-  bool OverWrite() const { return overWrite_; }
-  void SetOverWrite(bool v) { overWrite_ = v; }
+  bool ReadOnly() const { return editing_.ReadOnly(); }
+  void SetReadOnly(bool v) { editing_.SetReadOnly(v); }
+  bool OverWrite() const { return editing_.OverWrite(); }
+  void SetOverWrite(bool v) { editing_.SetOverWrite(v); }
   // Byte values that end a word (held by the text, which folds with them).
   const TDelimiters& Delimiters() const { return text_->Delimiters(); }
   void SetDelimiters(const TDelimiters& d);
@@ -156,43 +164,43 @@ class TTextEditor : public TTextEditorView {
   // The hit becomes a selection (before it is replaced).
   void HitToSelection();
 
-  // ---- editing (text_editor_edit.cpp) ----
+  // ---- editing (TViewEditing does the work) ----
   // Every operation below does nothing while ReadOnly (copying aside), makes
   // one undo step (Enter and BoxPaste over a selection delete it first, a
   // step of its own), and puts the caret by text offset, which stays right
   // across refolding.
-  bool WantTabs() const { return wantTabs_; }
-  void SetWantTabs(bool v) { wantTabs_ = v; }
+  bool WantTabs() const { return editing_.WantTabs(); }
+  void SetWantTabs(bool v) { editing_.SetWantTabs(v); }
   // Types s (no line breaks): replaces the selection, else inserts or, in
   // OverWrite mode, overwrites at the caret; past a row's end the row is
   // padded with spaces up to the caret column.
-  void InsertText(std::string_view s);
+  void InsertText(std::string_view s) { editing_.InsertText(s); }
   // Replaces the selection, or inserts at the caret, with s (line breaks
   // allowed; never overwrites). An empty s deletes the selection.
-  void SetSelTextBuf(std::string_view s);
+  void SetSelTextBuf(std::string_view s) { editing_.SetSelTextBuf(s); }
   void SetSelText(std::string_view s) { SetSelTextBuf(s); }
-  void Backspace();
-  void Delete();
+  void Backspace() { editing_.Backspace(); }
+  void Delete() { editing_.Delete(); }
   // Enter (shift: Shift+Enter opens a line above the caret's line).
-  void Enter(bool shift = false);
+  void Enter(bool shift = false) { editing_.Enter(shift); }
   // Tab key; ignored with Shift or Ctrl held or when WantTabs is off.
-  void Tab(TShiftState shift = 0);
-  void DeleteSelection();
+  void Tab(TShiftState shift = 0) { editing_.Tab(shift & (ssShift | ssCtrl)); }
+  void DeleteSelection() { editing_.DeleteSelection(); }
   void SelectAll();
-  void DeleteRow(int row);
-  void IndentSelection();
-  void UnindentSelection();
+  void DeleteRow(int row) { editing_.DeleteRow(row); }
+  void IndentSelection() { editing_.IndentSelection(); }
+  void UnindentSelection() { editing_.UnindentSelection(); }
   // A dragged selection dropped at (row, col): moved (one step) or copied.
-  void MoveSelection(int row, int col);
-  void CopySelection(int row, int col);
+  void MoveSelection(int row, int col) { editing_.MoveSelection(row, col); }
+  void CopySelection(int row, int col) { editing_.CopySelection(row, col); }
   // Pastes the lines of s as a box at the caret column (or the selection's
   // start column, after deleting the selection).
-  void BoxPaste(std::string_view s);
+  void BoxPaste(std::string_view s) { editing_.BoxPaste(s); }
   // The clipboard the next three use (the widget sets the platform's); none: nothing happens.
-  void SetClipboard(TTextEditorClipboard* c) { clipboard_ = c; }
-  void CopyToClipboard();
-  void CutToClipboard();
-  void PasteFromClipboard();
+  void SetClipboard(TTextEditorClipboard* c) { editing_.SetClipboard(c); }
+  void CopyToClipboard() { editing_.CopyToClipboard(); }
+  void CutToClipboard() { editing_.CutToClipboard(); }
+  void PasteFromClipboard() { editing_.PasteFromClipboard(); }
   // The shared text's history.
   bool Undo() { return text_->Undo(); }
   bool Redo() { return text_->Redo(); }
@@ -219,7 +227,7 @@ class TTextEditor : public TTextEditorView {
   // Return and Enter reach the view (else they are left to the dialog).
   bool WantReturns() const { return wantReturns_; }
   void SetWantReturns(bool v) { wantReturns_ = v; }
-  TTextEditorClipboard* Clipboard() const { return clipboard_; }
+  TTextEditorClipboard* Clipboard() const { return editing_.Clipboard(); }
 
   // ---- keys and mouse ----
   // Returns whether the key was handled.
@@ -343,12 +351,11 @@ class TTextEditor : public TTextEditorView {
   // RowWidth where it is at most kMaxCol + 2, else a value above that: all a
   // caret column (never past kMaxCol + 1) is ever compared with.
   int CaretRowWidth(int row) const;
-  using RowCols = TRowColumns;
   ColumnRules Rules() const { return text_->CurrentColumnRules(); }
   // The rows of the text under the current column rules, for the parts.
   TViewRows Rows() const { return TViewRows(*text_); }
   void CaretOptionsChanged();
-  RowCols ColsOf(int row) const;
+  TRowColumns ColsOf(int row) const;
   // The caret options and the caret row's folding, as the caret applies them.
   TCaretRules CaretRules() const;
   int WrapByte() const;
@@ -360,7 +367,7 @@ class TTextEditor : public TTextEditorView {
   void FireSelectionChange(bool selected);
   void Invalidate(int first, int last);
   bool InsideSelection(int row, int col) const;
-  bool CanDragSelection() const;
+  bool CanDragSelection() const { return editing_.CanDragSelection(); }
   void RowSelectTo(int row);
   void MouseTo(const TMousePoint& p);
   void CancelDrag();
@@ -378,14 +385,14 @@ class TTextEditor : public TTextEditorView {
   std::optional<Token> TokenAt(TRowTokenizer* tokenizer, int row, int col, int* lineFirstRow,
                                std::string* lineText) const;
   void LineBytesToCaret(int firstRow, int offset, int& row, int& col) const;
-  // Editing helpers (text_editor_edit.cpp).
-  void CaretToOffset(std::int64_t offset);
-  std::string RowBreak(int row) const;
-  void ReplaceInsertingAtCaret(std::string_view s, bool overwrite);
-  int UnindentTarget() const;
-  bool UnindentAtCaret();
-  void IndentRows(bool indent);
-  void IndentBox(bool indent);
+  // TEditingHost: what the editing operations ask of the view.
+  void HoldCaret() override { CaretBeginUpdate(); }
+  void ReleaseCaret() override { CaretEndUpdate(); }
+  void PlaceCaret(int row, int col) override { SetRowCol(row, col); }
+  void MoveCaretCol(int col, int dir) override { SetCol(col, dir); }
+  void PlaceCaretAtByte(int row, int byte) override { SetCaretByteColumn(row, byte); }
+  void ClearSelection() override { CleanSelection(); }
+  void RefreshSelection() override { UpdateSelection(); }
 
   std::shared_ptr<TTextEditorScreenStrings> text_;
   TTextEditorStrings lines_;
@@ -393,17 +400,16 @@ class TTextEditor : public TTextEditorView {
   TTextEditorSpeed speed_;
   TTextEditorHitStyle hitStyle_ = hsSelect;
   TTextEditorTokenSource* tokens_ = nullptr;
-  TTextEditorClipboard* clipboard_ = nullptr;
-  bool wantTabs_ = true;
   bool wantReturns_ = true;
   TTextEditorMetrics metrics_;
-  bool readOnly_ = false, overWrite_ = false, focused_ = false, loading_ = false, modified_ = false;
+  bool focused_ = false, loading_ = false, modified_ = false;
 
   TViewCaret pos_;
   int topRow_ = 0, topCol_ = 0;
   int visibleRows_ = 1, visibleCols_ = 1;
 
   TViewSelection sel_;
+  TViewEditing editing_{*this, pos_, sel_, caret_};
 
   bool keyRepeat_ = false;
 

@@ -95,10 +95,6 @@ void TTextEditor::VerticalKey(bool down, bool ctrl, bool repeat) {
 
 TMousePoint TTextEditor::PointAt(int x, int y) const { return TViewPointer::PointAt(metrics_, Window(), x, y); }
 
-bool TTextEditor::CanDragSelection() const {
-  return !readOnly_ && Selected() && sel_.Mode() == smNormal && caret_.SelMove();
-}
-
 bool TTextEditor::InsideSelection(int row, int col) const {
   return sel_.Inside(Rows(), row, col);
 }

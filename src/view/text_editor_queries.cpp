@@ -100,13 +100,13 @@ void TTextEditor::ScrollCaretEm() {
 }
 
 bool TTextEditor::SetText(std::string_view s) {
-  if (readOnly_) return false;
+  if (editing_.ReadOnly()) return false;
   lines_.SetTextStr(s);
   return true;
 }
 
 bool TTextEditor::SetModify(bool v) {
-  if (readOnly_) return false;
+  if (editing_.ReadOnly()) return false;
   modified_ = v;
   return true;
 }
@@ -126,7 +126,7 @@ int TTextEditor::SelLastLine() const {
 
 bool TTextEditor::QuoteLines() {
   if (sel_.Mode() == smBox) return false;
-  if (readOnly_ || !Selected()) return true;
+  if (editing_.ReadOnly() || !Selected()) return true;
   const int first = text_->RowToLine(sel_.Top()), end = text_->RowToLine(sel_.Bottom());
   const TCaretUpdate hold(*this);
   for (int line = first; line < end; ++line) lines_.Put(line, ">" + lines_.Get(line));
@@ -135,7 +135,7 @@ bool TTextEditor::QuoteLines() {
 
 bool TTextEditor::UnquoteLines() {
   if (sel_.Mode() == smBox) return false;
-  if (readOnly_ || !Selected()) return true;
+  if (editing_.ReadOnly() || !Selected()) return true;
   const int first = text_->RowToLine(sel_.Top()), end = text_->RowToLine(sel_.Bottom());
   const TCaretUpdate hold(*this);
   for (int line = first; line < end; ++line) {

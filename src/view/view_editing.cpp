@@ -1,12 +1,9 @@
-// The editing operations of a view. Typing, pasting at the caret, Backspace
-// and Delete of a character and Enter hand the text one edit value
-// ({offset, removed length, inserted bytes}); the others build the new text of
-// the rows they touch and hand it to ReplaceRows once. The caret then goes to
-// a text offset computed before the edit (rows before the change keep their
-// offsets, so the offset stays right however the edited lines refold).
-#include <algorithm>
+#include "view/view_editing.h"
 
-#include "view/text_editor.h"
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "encoding/dbcs.h"
 #include "encoding/file_code.h"
 
@@ -63,27 +60,31 @@ std::vector<std::string> SplitLines(std::string_view s) {
 
 // ---- helpers ----
 
-void TTextEditor::CaretToOffset(std::int64_t offset) {
-  const auto [r, b] = text_->OffsetToRowCol(offset);
-  SetCaretByteColumn(r, b);
+bool TViewEditing::CanDragSelection() const {
+  return !readOnly_ && sel_.Selected() && sel_.Mode() == smNormal && options_.SelMove();
 }
 
-std::string TTextEditor::RowBreak(int row) const {
+void TViewEditing::CaretToOffset(std::int64_t offset) {
+  const auto [r, b] = text_->OffsetToRowCol(offset);
+  host_.PlaceCaretAtByte(r, b);
+}
+
+std::string TViewEditing::RowBreak(int row) const {
   return row >= 0 && row < text_->Count() && text_->RowAttribute(row) == raBreak ? "\r\n" : "";
 }
 
 // ---- typing ----
 
-void TTextEditor::InsertText(std::string_view s) {
+void TViewEditing::InsertText(std::string_view s) {
   if (s.empty() || readOnly_) return;
   ReplaceInsertingAtCaret(s, overWrite_);
 }
 
-void TTextEditor::SetSelTextBuf(std::string_view s) {
+void TViewEditing::SetSelTextBuf(std::string_view s) {
   if (readOnly_) return;
   if (s.empty()) {
-    if (Selected()) DeleteSelection();
-    else CleanSelection();
+    if (sel_.Selected()) DeleteSelection();
+    else host_.ClearSelection();
     return;
   }
   ReplaceInsertingAtCaret(NormalizeBreaks(s), false);
@@ -92,21 +93,21 @@ void TTextEditor::SetSelTextBuf(std::string_view s) {
 // Typing and pasting: the selection's rows without the selected part and with
 // s at its start, or the caret row with s inserted (or overwriting) at the
 // caret, padded with spaces when the caret stands past its end.
-void TTextEditor::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
-  const TCaretUpdate hold(*this);
-  const auto rules = Rules();
+void TViewEditing::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
+  const TEditingCaretHold hold(host_);
+  const auto rules = Rows().Rules();
   std::string text;
   int from = 0, rows = 0;
   std::int64_t caret = 0;
   // A selection wholly on the position after a final break holds nothing.
-  if (Selected() && sel_.Top() >= text_->Count()) CleanSelection();
-  if (Selected()) {
+  if (sel_.Selected() && sel_.Top() >= text_->Count()) host_.ClearSelection();
+  if (sel_.Selected()) {
     from = sel_.Top();
     const int last = std::min(sel_.Bottom(), text_->Count() - 1);
     if (sel_.Mode() == smBox) {
       for (int r = from; r <= last; ++r) {
         const std::string_view t = text_->RowView(r);
-        const auto [b0, b1] = BoxRowBytes(r);
+        const auto [b0, b1] = sel_.BoxRowBytes(Rows(), r);
         text.append(t.substr(0, b0));
         if (r == from) {
           caret = text_->RowByteToOffset(from, b0) + static_cast<std::int64_t>(s.size());
@@ -129,33 +130,33 @@ void TTextEditor::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
     }
     rows = last - from + 1;
   } else {
-    from = pos_.Row();
-    const std::string_view row = pos_.Row() < text_->Count() ? text_->RowView(pos_.Row()) : std::string_view();
+    from = caret_.Row();
+    const std::string_view row = caret_.Row() < text_->Count() ? text_->RowView(caret_.Row()) : std::string_view();
     // Capped: the width matters only where the caret stands past the row's end.
-    const int width = static_cast<int>(DisplayWidthUpTo(row, kMaxCol + 2, rules));
-    const int b = ColToByte(pos_.Row(), pos_.Col());
-    rows = pos_.Row() < text_->Count() ? 1 : 0;
-    int last = pos_.Row();
+    const int width = static_cast<int>(DisplayWidthUpTo(row, kMaxCaretCol + 2, rules));
+    const int b = Rows().ColToByte(caret_.Row(), caret_.Col());
+    rows = caret_.Row() < text_->Count() ? 1 : 0;
+    int last = caret_.Row();
     if (b >= static_cast<int>(row.size()) && rows == 1) {
       // Past the row's end: the padding up to the caret and s, put in at the end.
-      std::string put(static_cast<std::size_t>(std::max(pos_.Col() - width, 0)), ' ');
+      std::string put(static_cast<std::size_t>(std::max(caret_.Col() - width, 0)), ' ');
       put += s;
-      const std::int64_t at = text_->RowByteToOffset(pos_.Row(), static_cast<int>(row.size()));
-      CleanSelection();
+      const std::int64_t at = text_->RowByteToOffset(caret_.Row(), static_cast<int>(row.size()));
+      host_.ClearSelection();
       text_->Splice({at, 0, put});
       CaretToOffset(at + static_cast<std::int64_t>(put.size()));
       return;
     } else if (b >= static_cast<int>(row.size())) {
       text.append(row);
-      text.append(static_cast<std::size_t>(std::max(pos_.Col() - width, 0)), ' ');
+      text.append(static_cast<std::size_t>(std::max(caret_.Col() - width, 0)), ' ');
       text += s;
-      caret = text_->RowByteToOffset(pos_.Row(), 0) + static_cast<std::int64_t>(text.size());
+      caret = text_->RowByteToOffset(caret_.Row(), 0) + static_cast<std::int64_t>(text.size());
     } else if (overwrite) {
-      // s takes the columns pos_.Col() .. pos_.Col() + |s| - 1, running on over folded rows.
+      // s takes the columns caret_.Col() .. caret_.Col() + |s| - 1, running on over folded rows.
       text.append(row.substr(0, b));
       text += s;
-      caret = text_->RowByteToOffset(pos_.Row(), 0) + static_cast<std::int64_t>(text.size());
-      int end = pos_.Col() + static_cast<int>(s.size());
+      caret = text_->RowByteToOffset(caret_.Row(), 0) + static_cast<std::int64_t>(text.size());
+      int end = caret_.Col() + static_cast<int>(s.size());
       std::string_view endRow = row;
       int endWidth = width;
       while (end > endWidth && text_->RowAttributeAt(last) == raFolded && last + 1 < text_->Count()) {
@@ -171,33 +172,33 @@ void TTextEditor::ReplaceInsertingAtCaret(std::string_view s, bool overwrite) {
         if (halfOfDouble) text += ' ';
         text.append(endRow.substr(halfOfDouble ? eb + 2 : eb));
       }
-      rows = last - pos_.Row() + 1;
+      rows = last - caret_.Row() + 1;
     } else {
       // Typing or pasting at the caret: the edit is the bytes put in.
-      const std::int64_t at = text_->RowByteToOffset(pos_.Row(), b);
-      CleanSelection();
+      const std::int64_t at = text_->RowByteToOffset(caret_.Row(), b);
+      host_.ClearSelection();
       text_->Splice({at, 0, std::string(s)});
       CaretToOffset(at + static_cast<std::int64_t>(s.size()));
       return;
     }
     text += RowBreak(last);
   }
-  CleanSelection();
+  host_.ClearSelection();
   text_->ReplaceRows(from, rows, text);
   CaretToOffset(caret);
 }
 
 // ---- deleting ----
 
-void TTextEditor::DeleteSelection() {
-  if (readOnly_ || !Selected()) return;
-  const TCaretUpdate hold(*this);
+void TViewEditing::DeleteSelection() {
+  if (readOnly_ || !sel_.Selected()) return;
+  const TEditingCaretHold hold(host_);
   const int top = sel_.Top();
   const int last = std::min(sel_.Bottom(), text_->Count() - 1);
   if (top > last) {
     // The selection lies wholly on the empty position after a final break:
     // there is nothing to delete.
-    CleanSelection();
+    host_.ClearSelection();
     return;
   }
   std::string text;
@@ -205,14 +206,14 @@ void TTextEditor::DeleteSelection() {
     const int startCol = sel_.StartCol();
     for (int r = top; r <= last; ++r) {
       const std::string_view t = text_->RowView(r);
-      const auto [b0, b1] = BoxRowBytes(r);
+      const auto [b0, b1] = sel_.BoxRowBytes(Rows(), r);
       text.append(t.substr(0, b0));
       text.append(t.substr(b1));
       text += RowBreak(r);
     }
-    CleanSelection();
+    host_.ClearSelection();
     text_->ReplaceRows(top, last - top + 1, text);
-    SetRowCol(top, startCol);
+    host_.PlaceCaret(top, startCol);
   } else {
     const std::int64_t start = text_->RowByteToOffset(top, sel_.StartByte());
     const std::string_view topRow = text_->RowView(top);
@@ -224,54 +225,54 @@ void TTextEditor::DeleteSelection() {
       text.append(bottom.substr(std::min<std::size_t>(sel_.EndByte(), bottom.size())));
       text += RowBreak(last);
     }
-    CleanSelection();
+    host_.ClearSelection();
     text_->ReplaceRows(top, last - top + 1, text);
     CaretToOffset(start);
   }
 }
 
-void TTextEditor::Backspace() {
+void TViewEditing::Backspace() {
   if (readOnly_) return;
-  if (Selected()) {
+  if (sel_.Selected()) {
     DeleteSelection();
     return;
   }
   if (text_->Count() == 0) return;
-  CleanSelection();
-  const TCaretUpdate hold(*this);
-  const auto rules = Rules();
+  host_.ClearSelection();
+  const TEditingCaretHold hold(host_);
+  const auto rules = Rows().Rules();
   const int count = text_->Count();
-  const std::string_view row = pos_.Row() < count ? text_->RowView(pos_.Row()) : std::string_view();
-  const int width = static_cast<int>(DisplayWidthUpTo(row, kMaxCol + 2, rules));
-  if (pos_.Col() == 0) {
+  const std::string_view row = caret_.Row() < count ? text_->RowView(caret_.Row()) : std::string_view();
+  const int width = static_cast<int>(DisplayWidthUpTo(row, kMaxCaretCol + 2, rules));
+  if (caret_.Col() == 0) {
     // Join with the row above: a fold loses the character before it, a line
     // break goes.
-    if (pos_.Row() > 0) {
-      const int above = pos_.Row() - 1;
+    if (caret_.Row() > 0) {
+      const int above = caret_.Row() - 1;
       const std::string_view prev = text_->RowView(above);
       std::size_t keep = prev.size();
       if (text_->RowAttribute(above) == raFolded && !prev.empty()) keep = CharStartBefore(prev, prev.size());
       std::string text(prev.substr(0, keep));
       const std::int64_t caret = text_->RowByteToOffset(above, 0) + static_cast<std::int64_t>(keep);
       int rows = 1;
-      if (pos_.Row() < count) {
+      if (caret_.Row() < count) {
         text.append(row);
-        text += RowBreak(pos_.Row());
+        text += RowBreak(caret_.Row());
         rows = 2;
       }
       text_->ReplaceRows(above, rows, text);
       CaretToOffset(caret);
     }
-  } else if (!(caret_.BackSpaceUnIndent() && UnindentAtCaret())) {
-    if (pos_.Col() > width) {
-      SetCol(pos_.Col() - 1, -1);
+  } else if (!(options_.BackSpaceUnIndent() && UnindentAtCaret())) {
+    if (caret_.Col() > width) {
+      host_.MoveCaretCol(caret_.Col() - 1, -1);
     } else {
       // The character before the caret; inside a tab's padding, the tab.
-      const std::size_t b = static_cast<std::size_t>(ColToByte(pos_.Row(), pos_.Col()));
-      const bool inTab = b < row.size() && row[b] == '\t' && ByteToColumn(row, b, rules) < static_cast<std::size_t>(pos_.Col());
+      const std::size_t b = static_cast<std::size_t>(Rows().ColToByte(caret_.Row(), caret_.Col()));
+      const bool inTab = b < row.size() && row[b] == '\t' && ByteToColumn(row, b, rules) < static_cast<std::size_t>(caret_.Col());
       const std::size_t start = inTab ? b : CharStartBefore(row, b);
       const std::size_t end = inTab ? b + 1 : b;
-      const std::int64_t at = text_->RowByteToOffset(pos_.Row(), static_cast<int>(start));
+      const std::int64_t at = text_->RowByteToOffset(caret_.Row(), static_cast<int>(start));
       text_->Splice({at, static_cast<std::int64_t>(end - start), {}});
       CaretToOffset(at);
     }
@@ -280,26 +281,26 @@ void TTextEditor::Backspace() {
 
 // The column Backspace un-indents to: the indent of the nearest row above
 // that is shallower than the caret (0 when there is none).
-int TTextEditor::UnindentTarget() const {
-  const auto rules = Rules();
-  const int lineFirst = text_->LineFirstRow(std::min(pos_.Row(), text_->Count()));
-  for (int r = std::min(pos_.Row(), text_->Count()) - 1; r >= 0; --r) {
+int TViewEditing::UnindentTarget() const {
+  const auto rules = Rows().Rules();
+  const int lineFirst = text_->LineFirstRow(std::min(caret_.Row(), text_->Count()));
+  for (int r = std::min(caret_.Row(), text_->Count()) - 1; r >= 0; --r) {
     const int indent = IndentWidth(text_->RowView(r), rules);
-    if (r > lineFirst ? indent > 0 && indent < pos_.Col() : std::max(indent, 0) < pos_.Col()) return std::max(indent, 0);
+    if (r > lineFirst ? indent > 0 && indent < caret_.Col() : std::max(indent, 0) < caret_.Col()) return std::max(indent, 0);
   }
   return 0;
 }
 
-bool TTextEditor::UnindentAtCaret() {
-  const auto rules = Rules();
-  const std::string_view row = pos_.Row() < text_->Count() ? text_->RowView(pos_.Row()) : std::string_view();
+bool TViewEditing::UnindentAtCaret() {
+  const auto rules = Rows().Rules();
+  const std::string_view row = caret_.Row() < text_->Count() ? text_->RowView(caret_.Row()) : std::string_view();
   const std::size_t run = BlankRunEnd(row, 0);
   const bool blank = run == row.size();
-  if (!blank && pos_.Col() != IndentWidth(row, rules)) return false;
+  if (!blank && caret_.Col() != IndentWidth(row, rules)) return false;
   const int target = UnindentTarget();
   const int width = static_cast<int>(DisplayWidth(row, rules));
   if (target >= width) {
-    SetCol(target, -1);
+    host_.MoveCaretCol(target, -1);
     return true;
   }
   // Blanks from the target column to the caret go; a tab or full-width space
@@ -308,85 +309,85 @@ bool TTextEditor::UnindentAtCaret() {
   const auto [cut, cutCol] = CharAtColumn(row, static_cast<std::size_t>(target), rules);
   std::string text(row.substr(0, cut));
   text.append(static_cast<std::size_t>(target) - cutCol, ' ');
-  const std::int64_t caret = text_->RowByteToOffset(pos_.Row(), 0) + static_cast<std::int64_t>(text.size());
-  std::size_t after = std::min<std::size_t>(static_cast<std::size_t>(ColToByte(pos_.Row(), pos_.Col())), row.size());
+  const std::int64_t caret = text_->RowByteToOffset(caret_.Row(), 0) + static_cast<std::int64_t>(text.size());
+  std::size_t after = std::min<std::size_t>(static_cast<std::size_t>(Rows().ColToByte(caret_.Row(), caret_.Col())), row.size());
   if (after < row.size()) {
     const std::size_t startCol = ByteToColumn(row, after, rules);
-    if (startCol < static_cast<std::size_t>(pos_.Col())) {  // the caret is inside this character's columns
+    if (startCol < static_cast<std::size_t>(caret_.Col())) {  // the caret is inside this character's columns
       const std::size_t endCol = ByteToColumn(row, after + CharLength(row, after), rules);
-      text.append(endCol - static_cast<std::size_t>(pos_.Col()), ' ');
+      text.append(endCol - static_cast<std::size_t>(caret_.Col()), ' ');
       after += CharLength(row, after);
     }
   }
   text.append(row.substr(after));
-  text += RowBreak(pos_.Row());
-  text_->ReplaceRows(pos_.Row(), 1, text);
+  text += RowBreak(caret_.Row());
+  text_->ReplaceRows(caret_.Row(), 1, text);
   CaretToOffset(caret);
   return true;
 }
 
-void TTextEditor::Delete() {
+void TViewEditing::Delete() {
   if (readOnly_) return;
-  if (Selected()) {
+  if (sel_.Selected()) {
     DeleteSelection();
     return;
   }
-  CleanSelection();
-  if (pos_.Row() >= text_->Count()) return;
-  const TCaretUpdate hold(*this);
-  const auto rules = Rules();
-  const std::string_view row = text_->RowView(pos_.Row());
-  const std::size_t b = static_cast<std::size_t>(ColToByte(pos_.Row(), pos_.Col()));
+  host_.ClearSelection();
+  if (caret_.Row() >= text_->Count()) return;
+  const TEditingCaretHold hold(host_);
+  const auto rules = Rows().Rules();
+  const std::string_view row = text_->RowView(caret_.Row());
+  const std::size_t b = static_cast<std::size_t>(Rows().ColToByte(caret_.Row(), caret_.Col()));
   std::string text;
   int rows = 1;
-  std::int64_t caret = text_->RowByteToOffset(pos_.Row(), static_cast<int>(b));
+  std::int64_t caret = text_->RowByteToOffset(caret_.Row(), static_cast<int>(b));
   if (b < row.size()) {
     text_->Splice({caret, static_cast<std::int64_t>(CharLength(row, b)), {}});
     CaretToOffset(caret);
     return;
   } else {
-    if (text_->RowAttribute(pos_.Row()) == raLast) {
+    if (text_->RowAttribute(caret_.Row()) == raLast) {
       return;
     }
     // Past the end the row is padded to the caret, then joined with the next.
     text.append(row);
-    text.append(static_cast<std::size_t>(std::max(pos_.Col() - static_cast<int>(DisplayWidth(row, rules)), 0)), ' ');
-    caret = text_->RowByteToOffset(pos_.Row(), 0) + static_cast<std::int64_t>(text.size());
-    if (pos_.Row() + 1 < text_->Count()) {
-      text.append(text_->RowView(pos_.Row() + 1));
-      text += RowBreak(pos_.Row() + 1);
+    text.append(static_cast<std::size_t>(std::max(caret_.Col() - static_cast<int>(DisplayWidth(row, rules)), 0)), ' ');
+    caret = text_->RowByteToOffset(caret_.Row(), 0) + static_cast<std::int64_t>(text.size());
+    if (caret_.Row() + 1 < text_->Count()) {
+      text.append(text_->RowView(caret_.Row() + 1));
+      text += RowBreak(caret_.Row() + 1);
       rows = 2;
     }
   }
-  text_->ReplaceRows(pos_.Row(), rows, text);
+  text_->ReplaceRows(caret_.Row(), rows, text);
   CaretToOffset(caret);
 }
 
 // ---- new lines and tabs ----
 
-void TTextEditor::Enter(bool shift) {
+void TViewEditing::Enter(bool shift) {
   if (readOnly_) return;
-  if (Selected()) {
+  if (sel_.Selected()) {
     if (shift) return;
     DeleteSelection();
   }
-  CleanSelection();
-  const TCaretUpdate hold(*this);
-  const auto rules = Rules();
+  host_.ClearSelection();
+  const TEditingCaretHold hold(host_);
+  const auto rules = Rows().Rules();
   const int count = text_->Count();
-  if (pos_.Row() >= count) {
+  if (caret_.Row() >= count) {
     text_->ReplaceRows(count, 0, "\r\n");
-    SetRowCol(pos_.Row() + 1, 0);
+    host_.PlaceCaret(caret_.Row() + 1, 0);
   } else if (overWrite_) {
-    SetRowCol(pos_.Row() + 1, 0);
+    host_.PlaceCaret(caret_.Row() + 1, 0);
   } else {
-    const int lineFirst = text_->LineFirstRow(pos_.Row());
+    const int lineFirst = text_->LineFirstRow(caret_.Row());
     int indent = 0;
-    if (caret_.AutoIndent()) {
+    if (options_.AutoIndent()) {
       const int i = IndentWidth(text_->RowView(lineFirst), rules);
       if (i >= 1) {
-        indent = pos_.Row() == lineFirst && pos_.Col() < i ? pos_.Col() : i;
-      } else if (caret_.PrevSpaceIndent() && pos_.Row() == lineFirst && i == -1) {
+        indent = caret_.Row() == lineFirst && caret_.Col() < i ? caret_.Col() : i;
+      } else if (options_.PrevSpaceIndent() && caret_.Row() == lineFirst && i == -1) {
         for (int r = lineFirst - 1; r >= 0; r = text_->LineFirstRow(r) - 1) {
           const int w = IndentWidth(text_->RowView(text_->LineFirstRow(r)), rules);
           if (w != -1) {
@@ -397,9 +398,9 @@ void TTextEditor::Enter(bool shift) {
       }
     }
     std::string pad;
-    if (caret_.TabIndent()) {
-      pad.assign(static_cast<std::size_t>(indent / caret_.TabSpaceCount()), '\t');
-      pad.append(static_cast<std::size_t>(indent % caret_.TabSpaceCount()), ' ');
+    if (options_.TabIndent()) {
+      pad.assign(static_cast<std::size_t>(indent / options_.TabSpaceCount()), '\t');
+      pad.append(static_cast<std::size_t>(indent % options_.TabSpaceCount()), ' ');
     } else {
       pad.assign(static_cast<std::size_t>(indent), ' ');
     }
@@ -408,61 +409,55 @@ void TTextEditor::Enter(bool shift) {
       text_->ReplaceRows(lineFirst, 0, pad + "\r\n");
       CaretToOffset(caret);
     } else {
-      const std::size_t b = static_cast<std::size_t>(ColToByte(pos_.Row(), pos_.Col()));
-      const std::int64_t at = text_->RowByteToOffset(pos_.Row(), static_cast<int>(b));
+      const std::size_t b = static_cast<std::size_t>(Rows().ColToByte(caret_.Row(), caret_.Col()));
+      const std::int64_t at = text_->RowByteToOffset(caret_.Row(), static_cast<int>(b));
       text_->Splice({at, 0, "\r\n" + pad});
       CaretToOffset(at + 2 + static_cast<std::int64_t>(pad.size()));
     }
   }
 }
 
-void TTextEditor::Tab(TShiftState shift) {
-  if ((shift & (ssShift | ssCtrl)) || readOnly_ || !wantTabs_) return;
-  const int ts = caret_.TabSpaceCount();
-  int n = ts - pos_.Col() % ts;
-  if (text_->WordWrap()) n = std::min(n, WrapByte() - pos_.Col() % WrapByte());
-  if (overWrite_) SetCol(pos_.Col() + n, 1);
-  else if (caret_.SoftTab()) InsertText(std::string(static_cast<std::size_t>(n), ' '));
+void TViewEditing::Tab(bool shiftOrCtrl) {
+  if (shiftOrCtrl || readOnly_ || !wantTabs_) return;
+  const int ts = options_.TabSpaceCount();
+  int n = ts - caret_.Col() % ts;
+  if (text_->WordWrap()) n = std::min(n, WrapByte() - caret_.Col() % WrapByte());
+  if (overWrite_) host_.MoveCaretCol(caret_.Col() + n, 1);
+  else if (options_.SoftTab()) InsertText(std::string(static_cast<std::size_t>(n), ' '));
   else InsertText("\t");
 }
 
 // ---- whole text, rows ----
 
-void TTextEditor::SelectAll() {
-  const TCaretUpdate hold(*this);
-  SetSelStart(0);
-  SetSelLength(text_->TextLength());
-}
-
-void TTextEditor::DeleteRow(int row) {
+void TViewEditing::DeleteRow(int row) {
   if (readOnly_ || row < 0 || row >= text_->Count()) return;
-  CleanSelection();
-  const TCaretUpdate hold(*this);
+  host_.ClearSelection();
+  const TEditingCaretHold hold(host_);
   text_->ReplaceRows(row, 1, "");
   if (row > 0 && text_->RowAttributeAt(row - 1) == raLast && row - 1 == text_->Count() - 1)
-    SetRowCol(row - 1, RowWidth(row - 1));
+    host_.PlaceCaret(row - 1, Rows().Width(row - 1));
   else
-    SetRowCol(row, 0);
+    host_.PlaceCaret(row, 0);
 }
 
 // ---- indent ----
 
-void TTextEditor::IndentSelection() {
-  if (readOnly_ || !Selected()) return;
+void TViewEditing::IndentSelection() {
+  if (readOnly_ || !sel_.Selected()) return;
   if (sel_.Mode() == smBox) IndentBox(true);
   else IndentRows(true);
 }
 
-void TTextEditor::UnindentSelection() {
-  if (readOnly_ || !Selected()) return;
+void TViewEditing::UnindentSelection() {
+  if (readOnly_ || !sel_.Selected()) return;
   if (sel_.Mode() == smBox) IndentBox(false);
   else IndentRows(false);
 }
 
 // One column more or less on each qualifying row of a stream selection. The
 // anchor and the caret stay on their characters, never left of the new indent.
-void TTextEditor::IndentRows(bool indent) {
-  const auto rules = Rules();
+void TViewEditing::IndentRows(bool indent) {
+  const auto rules = Rows().Rules();
   const int top = sel_.Top();
   int bottom = std::min(sel_.Bottom(), text_->Count() - 1);
   if (sel_.Bottom() > sel_.Top() && sel_.EndByte() == 0) bottom = std::min(bottom, sel_.Bottom() - 1);
@@ -501,21 +496,21 @@ void TTextEditor::IndentRows(bool indent) {
     if (run == 0 && n == 0) return byte;
     return byte <= run ? n : byte - run + n;
   };
-  const int caretRow = pos_.Row();
+  const int caretRow = caret_.Row();
   const int anchorByte = shifted(sel_.AnchorRow(), sel_.AnchorByte());
-  const int caretByte = shifted(pos_.Row(), ColToByte(pos_.Row(), pos_.Col()));
-  const TCaretUpdate hold(*this);
+  const int caretByte = shifted(caret_.Row(), Rows().ColToByte(caret_.Row(), caret_.Col()));
+  const TEditingCaretHold hold(host_);
   text_->ReplaceRows(top, bottom - top + 1, text);
   // Put the selection back on the same characters.
   sel_.Reanchor(Rows(), anchorByte);
-  SetRowCol(caretRow, caretRow < text_->Count() ? ByteToCol(caretRow, caretByte) : pos_.Col());
-  UpdateSelection();
-  if (SelLength() == 0) CleanSelection();
+  host_.PlaceCaret(caretRow, caretRow < text_->Count() ? Rows().ByteToCol(caretRow, caretByte) : caret_.Col());
+  host_.RefreshSelection();
+  if (sel_.Length(Rows()) == 0) host_.ClearSelection();
 }
 
 // One column more or less of blanks at the box's left column on each row.
-void TTextEditor::IndentBox(bool indent) {
-  const auto rules = Rules();
+void TViewEditing::IndentBox(bool indent) {
+  const auto rules = Rows().Rules();
   const int top = sel_.Top();
   const int bottom = std::min(sel_.Bottom(), text_->Count() - 1);
   if (bottom < top) return;
@@ -547,23 +542,23 @@ void TTextEditor::IndentBox(bool indent) {
     text += RowBreak(r);
   }
   if (!any) return;
-  const TCaretUpdate hold(*this);
+  const TEditingCaretHold hold(host_);
   text_->ReplaceRows(top, bottom - top + 1, text);
   // The caret keeps its column; the characters under it moved, so it steps
   // off any trail byte or tab padding now there.
-  SetRowCol(pos_.Row(), pos_.Col());
-  UpdateSelection();
+  host_.PlaceCaret(caret_.Row(), caret_.Col());
+  host_.RefreshSelection();
 }
 
 // ---- dragging ----
 
-void TTextEditor::MoveSelection(int row, int col) {
-  if (!CanDragSelection() || InsideSelection(row, col)) {
-    CleanSelection();
+void TViewEditing::MoveSelection(int row, int col) {
+  if (!CanDragSelection() || sel_.Inside(Rows(), row, col)) {
+    host_.ClearSelection();
     return;
   }
-  const TCaretUpdate hold(*this);
-  const auto rules = Rules();
+  const TEditingCaretHold hold(host_);
+  const auto rules = Rows().Rules();
   const int count = text_->Count();
   row = std::clamp(row, 0, text_->MaxCaretRow());
   const int lo = std::min(sel_.Top(), row);
@@ -573,9 +568,9 @@ void TTextEditor::MoveSelection(int row, int col) {
   const std::size_t s = static_cast<std::size_t>(text_->RowByteToOffset(sel_.Top(), sel_.StartByte()) - base);
   const std::size_t e = static_cast<std::size_t>(text_->RowByteToOffset(sel_.Bottom(), sel_.EndByte()) - base);
   std::string moved = text.substr(s, e - s);
-  std::size_t d = static_cast<std::size_t>(text_->RowByteToOffset(row, ColToByte(row, col)) - base);
+  std::size_t d = static_cast<std::size_t>(text_->RowByteToOffset(row, Rows().ColToByte(row, col)) - base);
   if (d > s && d < e) {  // a drop among the moved bytes moves nothing
-    CleanSelection();
+    host_.ClearSelection();
     return;
   }
   // Dropped past a row's end: the row is padded up to the drop column.
@@ -586,41 +581,41 @@ void TTextEditor::MoveSelection(int row, int col) {
   text.erase(s, e - s);
   if (d >= e) d -= e - s;
   text.insert(d, moved);
-  CleanSelection();
+  host_.ClearSelection();
   text_->ReplaceRows(lo, hi - lo + 1, text);
   CaretToOffset(base + static_cast<std::int64_t>(d + moved.size()));
 }
 
-void TTextEditor::CopySelection(int row, int col) {
-  if (!CanDragSelection() || InsideSelection(row, col)) {
-    CleanSelection();
+void TViewEditing::CopySelection(int row, int col) {
+  if (!CanDragSelection() || sel_.Inside(Rows(), row, col)) {
+    host_.ClearSelection();
     return;
   }
-  const std::string s = SelText();
-  const TCaretUpdate hold(*this);
-  CleanSelection();
-  SetRowCol(row, col);
+  const std::string s = sel_.Text(Rows());
+  const TEditingCaretHold hold(host_);
+  host_.ClearSelection();
+  host_.PlaceCaret(row, col);
   SetSelTextBuf(s);
 }
 
 // ---- box paste and the clipboard ----
 
-void TTextEditor::BoxPaste(std::string_view s) {
+void TViewEditing::BoxPaste(std::string_view s) {
   if (readOnly_) return;
-  if (Selected()) {
+  if (sel_.Selected()) {
     const int col = sel_.StartCol();
     DeleteSelection();
-    SetCol(col, -1);
+    host_.MoveCaretCol(col, -1);
   }
   if (s.empty()) return;
   const std::vector<std::string> lines = SplitLines(s);
   if (lines.empty()) return;
-  const TCaretUpdate hold(*this);
-  CleanSelection();
-  const auto rules = Rules();
+  const TEditingCaretHold hold(host_);
+  host_.ClearSelection();
+  const auto rules = Rows().Rules();
   const int count = text_->Count();
-  const int begin = std::min(pos_.Row(), count);
-  const std::size_t col = static_cast<std::size_t>(pos_.Col());
+  const int begin = std::min(caret_.Row(), count);
+  const std::size_t col = static_cast<std::size_t>(caret_.Col());
   std::string text;
   std::size_t caretAt = 0;
   int rows = 0;
@@ -664,17 +659,17 @@ void TTextEditor::BoxPaste(std::string_view s) {
   CaretToOffset(base + static_cast<std::int64_t>(caretAt));
 }
 
-void TTextEditor::CopyToClipboard() {
-  if (!clipboard_ || !Selected()) return;
-  clipboard_->SetText(SelText(), sel_.Mode() == smBox);
+void TViewEditing::CopyToClipboard() {
+  if (!clipboard_ || !sel_.Selected()) return;
+  clipboard_->SetText(sel_.Text(Rows()), sel_.Mode() == smBox);
 }
 
-void TTextEditor::CutToClipboard() {
+void TViewEditing::CutToClipboard() {
   CopyToClipboard();
   DeleteSelection();
 }
 
-void TTextEditor::PasteFromClipboard() {
+void TViewEditing::PasteFromClipboard() {
   if (readOnly_ || !clipboard_) return;
   const std::optional<std::string> s = clipboard_->Text();
   if (!s) return;
