@@ -20,10 +20,6 @@ TRowColumns TRowColumns::Of(std::string_view row, const ColumnRules& rules) {
   return rc;
 }
 
-void TViewCaret::PlaceRow(int row, int maxRow) { row_ = std::clamp(row, 0, std::max(maxRow, 0)); }
-
-void TViewCaret::PlaceCol(int col) { col_ = std::clamp(col, 0, kMaxCaretCol + 1); }
-
 void TViewCaret::Normalize(const TRowColumns& rc, const TCaretRules& rules, bool keep, int dir) {
   const int w = rc.width;
   auto remember = [this](int c) {
@@ -63,18 +59,6 @@ void TViewCaret::Normalize(const TRowColumns& rc, const TCaretRules& rules, bool
       while (col_ > 0 && rc.At(col_) == kColTabPad) --col_;
   }
   if (col_ > kMaxCaretCol && rc.At(kMaxCaretCol) != kColLead) col_ = kMaxCaretCol;
-}
-
-bool TViewCaret::EndUpdate() {
-  if (updates_ > 0) --updates_;
-  if (updates_ > 0 || !pending_) return false;
-  pending_ = false;
-  return true;
-}
-
-bool TViewCaret::Defer() {
-  pending_ = updates_ > 0;
-  return pending_;
 }
 
 void TViewCaret::CheckInvariants(const TRowColumns& rc, const TCaretRules& rules, int maxRow) const {

@@ -19,6 +19,7 @@
 // row up to kMaxCaretCol + 2 columns, never more of a long row.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -66,8 +67,8 @@ class TViewCaret {
   // 0..kMaxCaretCol + 1 (Normalize takes a column inside a double-byte
   // character at kMaxCaretCol on to its end); Normalize then brings the
   // column to a place the options allow on the new row.
-  void PlaceRow(int row, int maxRow);
-  void PlaceCol(int col);
+  void PlaceRow(int row, int maxRow) { row_ = std::clamp(row, 0, std::max(maxRow, 0)); }
+  void PlaceCol(int col) { col_ = std::clamp(col, 0, kMaxCaretCol + 1); }
   // Brings the column to a place the rules allow in the row's columns. keep:
   // the row changed (return to a remembered column, remember what the row
   // cuts off); dir (+1/-1): the way to step off the inside of a character.
@@ -76,10 +77,18 @@ class TViewCaret {
   // Update holds: moves inside one report once, at the end of the outermost.
   void BeginUpdate() { ++updates_; }
   // True when this ends the outermost hold and a move is waiting to be reported.
-  bool EndUpdate();
+  bool EndUpdate() {
+    if (updates_ > 0) --updates_;
+    if (updates_ > 0 || !pending_) return false;
+    pending_ = false;
+    return true;
+  }
   bool Held() const { return updates_ > 0; }
   // Inside a hold a move is only noted (true); outside it is due now (false).
-  bool Defer();
+  bool Defer() {
+    pending_ = updates_ > 0;
+    return pending_;
+  }
 
   // Throws std::logic_error naming the first invariant above that does not
   // hold; rc are the caret row's columns.

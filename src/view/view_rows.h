@@ -31,15 +31,25 @@ class TViewRows {
   std::string_view View(int row) const { return IsRow(row) ? text_.RowView(row) : std::string_view(); }
   int Bytes(int row) const { return static_cast<int>(View(row).size()); }
   // Display columns of the whole row.
-  int Width(int row) const;
+  int Width(int row) const {
+    return IsRow(row) ? static_cast<int>(DisplayWidth(text_.RowView(row), rules_)) : 0;
+  }
   // Width where it is at most kMaxCaretCol + 2, else a value above that: all
   // a caret column is ever compared with.
-  int CaretWidth(int row) const;
-  TRowColumns Columns(int row) const;
+  int CaretWidth(int row) const {
+    return IsRow(row) ? static_cast<int>(DisplayWidthUpTo(text_.RowView(row), kMaxCaretCol + 2, rules_)) : 0;
+  }
+  TRowColumns Columns(int row) const { return IsRow(row) ? TRowColumns::Of(text_.RowView(row), rules_) : TRowColumns{}; }
   // The byte where column col starts (0 for col <= 0 or no row).
-  int ColToByte(int row, int col) const;
+  int ColToByte(int row, int col) const {
+    if (!IsRow(row) || col <= 0) return 0;
+    return static_cast<int>(ColumnToByte(text_.RowView(row), static_cast<std::size_t>(col), rules_));
+  }
   // The column where byte starts (0 for byte <= 0 or no row).
-  int ByteToCol(int row, int byte) const;
+  int ByteToCol(int row, int byte) const {
+    if (!IsRow(row) || byte <= 0) return 0;
+    return static_cast<int>(ByteToColumn(text_.RowView(row), static_cast<std::size_t>(byte), rules_));
+  }
 
  private:
   const TTextEditorScreenStrings& text_;
