@@ -52,15 +52,20 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
   TTextEditorScreenStrings& operator=(const TTextEditorScreenStrings&) = delete;
 
   // ---- views ----
-  // The first view attached is the one that created the text.
-  void AttachView(TTextEditorView* view);
+  // The first view attached is the one that created the text. A view may
+  // offer its reparse policy: the text follows the first one offered by a
+  // view still attached, else its own (no parser, one row reparsed).
+  void AttachView(TTextChangeListener* view, TReparsePolicy* policy = nullptr);
   // Returns the number of views still attached; the owner frees the text at 0.
-  int DetachView(TTextEditorView* view);
-  const std::vector<TTextEditorView*>& Editors() const { return views_; }
+  int DetachView(TTextChangeListener* view);
+  const std::vector<TTextChangeListener*>& Editors() const { return views_; }
   // The view with the input focus, else the first; nullptr without views.
-  TTextEditorView* ActiveView() const;
+  TTextChangeListener* ActiveView() const;
+  const TReparsePolicy& ReparsePolicy() const { return *policy_; }
 
   // ---- undo ----
+  // A caret at (row, display column) as an undo record keeps it.
+  TUndoCaret UndoCaretAt(TRowCol at) const;
   TTextEditorUndoObj& UndoObj() { return undo_; }
   const TTextEditorUndoObj& UndoObj() const { return undo_; }
   bool CanUndo() const { return undo_.CanUndo(); }
@@ -105,6 +110,11 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
   // loading). Marks stay with their lines: new row i of a line takes the
   // marks of its old row i, the marks of surplus old rows go to its last row.
   void WrapAll();
+  // WrapAll for a change of how columns are measured (tab width, word
+  // delimiters) while word wrap is on, and every view relaid out with its
+  // caret and top row pulled inside the new rows; the history stays (its
+  // steps are told in offsets).
+  void Refold();
   // Joins every logical line into one row with the union of its rows' marks.
   void UnwrapAll();
 
@@ -180,12 +190,10 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
   std::int64_t TextLength() const;
   // Offset of byte `byte` of row (Count() for the position after the text).
   Offset RowByteToOffset(Row row, ByteCol byte) const;
-  // The former name of RowByteToOffset, kept for callers not yet moved to it.
-  Offset RowColToOffset(Row row, ByteCol byte) const { return RowByteToOffset(row, byte); }
   // The offset walk from row 0 (see RowStore::RowAtOffset).
-  std::pair<int, int> OffsetToRowCol(std::int64_t offset) const;
+  TRowByte OffsetToRowByte(Offset offset) const;
   // The same walk starting at row.
-  std::pair<int, int> OffsetToRowColFrom(int row, std::int64_t n) const;
+  TRowByte OffsetToRowByteFrom(Row row, Offset n) const;
   // The row the caret may reach last: Count(), or Count() - 1 after a raLast row.
   int MaxCaretRow() const;
 
@@ -213,8 +221,14 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
  private:
   std::unique_ptr<TRowParser> CreateParser() const;
   int ReparseLimit(int row) const;
+  // The active view's caret as an undo record keeps it, and back.
+  TUndoCaret UndoCaret() const;
+  void RestoreCaret(TTextChangeListener& view, const TUndoCaret& caret) const;
+  void FollowFirstPolicy();
 
-  std::vector<TTextEditorView*> views_;
+  std::vector<TTextChangeListener*> views_;
+  std::vector<TReparsePolicy*> offered_;  // per view, in views_' order (nullptr: none)
+  TReparsePolicy* policy_;
   TTextEditorUndoObj undo_;
   bool wordWrap_ = false;
   TLastChange lastChange_;
