@@ -7,7 +7,7 @@ namespace tamber {
 
 TTextEditor::TTextEditor()
     : text_(std::make_shared<TTextEditorScreenStrings>()), lines_(text_.get(), this) {
-  text_->AttachView(this);
+  text_->AttachView(this, this);
   editing_.SetText(text_.get());
   caret_.SetOnChange([this](TObject&) { CaretOptionsChanged(); });
 }
@@ -22,7 +22,7 @@ void TTextEditor::AttachText(TTextEditor& other) {
   CleanSelection();
   text_->DetachView(this);
   text_ = other.text_;  // the old text goes with its last view
-  text_->AttachView(this);
+  text_->AttachView(this, this);
   lines_.SetText(text_.get());
   editing_.SetText(text_.get());
   topRow_ = std::min(topRow_, text_->Count());
@@ -56,13 +56,11 @@ void TTextEditor::SetFocused(bool focused) {
 // ---- row columns ----
 
 void TTextEditor::CaretOptionsChanged() {
-  // Recorded carets are columns measured with the old options.
-  text_->ClearUndo();
   // The text measures tabs with the caret's width; with word wrap on the
-  // rows fold anew.
+  // rows fold anew (the history stays: undo records keep carets as offsets).
   if (text_->TabSpaceCount() != caret_.TabSpaceCount()) {
     text_->SetTabSpaceCount(caret_.TabSpaceCount());
-    if (text_->WordWrap()) text_->WrapAll();
+    text_->Refold();
   }
   Normalize(false, -1);
   Invalidate(topRow_, topRow_ + visibleRows_);
@@ -71,7 +69,7 @@ void TTextEditor::CaretOptionsChanged() {
 void TTextEditor::SetDelimiters(const TDelimiters& d) {
   if (d == text_->Delimiters()) return;
   text_->SetDelimiters(d);
-  if (text_->WordWrap() && text_->WrapOption().WordBreak()) text_->WrapAll();
+  if (text_->WrapOption().WordBreak()) text_->Refold();
 }
 
 int TTextEditor::WrapByte() const { return text_->WrapOption().WrapByte(); }
@@ -269,7 +267,7 @@ std::int64_t TTextEditor::SelStart() const {
 
 std::pair<int, int> TTextEditor::OffsetToCaret(std::int64_t offset) const {
   if (offset <= 0) return {0, 0};
-  const auto [r, b] = text_->OffsetToRowCol(offset);
+  const auto [r, b] = text_->OffsetToRowByte(offset);
   return {r, ByteToCol(r, b)};
 }
 
@@ -333,8 +331,8 @@ void TTextEditor::SelectAll() {
 
 // ---- the view interface ----
 
-void TTextEditor::SetCaretByteColumn(int row, int byteCol) {
-  SetRowCol(row, std::min(ByteToCol(row, byteCol), CaretRowWidth(std::clamp(row, 0, text_->MaxCaretRow()))));
+void TTextEditor::SetCaretByte(TRowByte at) {
+  SetRowCol(at.Row, std::min(ByteToCol(at.Row, at.Byte), CaretRowWidth(std::clamp(at.Row, 0, text_->MaxCaretRow()))));
 }
 
 void TTextEditor::PullInsideRows(int maxRow) {

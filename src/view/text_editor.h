@@ -64,7 +64,7 @@ struct TCaretRect {
   bool operator==(const TCaretRect&) const = default;
 };
 
-class TTextEditor : public TTextEditorView, private TEditingHost {
+class TTextEditor : public TTextChangeListener, public TReparsePolicy, private TEditingHost {
  public:
   // The last column the caret may rest on (one more when a double-byte
   // character starts there).
@@ -267,21 +267,22 @@ class TTextEditor : public TTextEditorView, private TEditingHost {
   bool Modified() const { return modified_; }
   void SetModified(bool v) { modified_ = v; }
 
-  // ---- TTextEditorView ----
+  // ---- TTextChangeListener ----
   bool HasFocus() const override { return focused_; }
-  int CaretRow() const override { return pos_.Row(); }
-  int CaretCol() const override { return pos_.Col(); }
-  void SetCaretRowCol(int row, int col) override { SetRowCol(row, col); }
-  void SetCaretByteColumn(int row, int byteCol) override;
+  TRowCol CaretPosition() const override { return {pos_.Row(), pos_.Col()}; }
+  void SetCaretPosition(TRowCol at) override { SetRowCol(at.Row, at.Col); }
+  void SetCaretByte(TRowByte at) override;
   void DropSelection() override { CleanSelection(); }
-  void PullInsideRows(int maxRow) override;
+  void PullInsideRows(tamber::Row maxRow) override;
   void TextChanged(const TLastChange& change) override;
-  void InvalidateRow(int row) override;
+  void InvalidateRow(tamber::Row row) override;
   void Relayout() override;
   void LinesUpdateBegun() override { CaretBeginUpdate(); }
   void LinesUpdateEnded() override { CaretEndUpdate(); }
-  int ScreenHeightPixels() const override { return metrics_.ClientHeight; }
-  int RowPitchPixels() const override { return metrics_.RowPitch; }
+
+  // ---- TReparsePolicy (the text follows the policy of the view that made it) ----
+  // The rows of the client height: whole rows of the metrics' pitch.
+  tamber::Row ScreenRows() const override { return metrics_.ClientHeight / std::max(metrics_.RowPitch, 1); }
   bool InitBracketsFull() const override { return speed_.InitBracketsFull; }
   bool IsLoadingOrDestroying() const override { return loading_; }
   std::unique_ptr<TRowParser> CreateRowParser() override;
@@ -390,7 +391,7 @@ class TTextEditor : public TTextEditorView, private TEditingHost {
   void ReleaseCaret() override { CaretEndUpdate(); }
   void PlaceCaret(int row, int col) override { SetRowCol(row, col); }
   void MoveCaretCol(int col, int dir) override { SetCol(col, dir); }
-  void PlaceCaretAtByte(int row, int byte) override { SetCaretByteColumn(row, byte); }
+  void PlaceCaretAtByte(int row, int byte) override { SetCaretByte({row, byte}); }
   void ClearSelection() override { CleanSelection(); }
   void RefreshSelection() override { UpdateSelection(); }
 

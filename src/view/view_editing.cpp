@@ -65,7 +65,7 @@ bool TViewEditing::CanDragSelection() const {
 }
 
 void TViewEditing::CaretToOffset(std::int64_t offset) {
-  const auto [r, b] = text_->OffsetToRowCol(offset);
+  const auto [r, b] = text_->OffsetToRowByte(offset);
   host_.PlaceCaretAtByte(r, b);
 }
 

@@ -20,6 +20,9 @@ bool TViewSelection::Start(const TViewRows& rows, int caretRow, int caretCol) {
 
 std::pair<int, int> TViewSelection::Update(const TViewRows& rows, int caretRow, int caretCol) {
   if (state_ == sstStarted) state_ = hitLength_ > 0 ? sstHit : sstSelected;
+  // An edit that kept the selection (a box indented) may have refolded the
+  // rows below it away: the anchor stays on the last row a caret can reach.
+  anchorRow_ = std::min(anchorRow_, rows.Text().MaxCaretRow());
   const int oldTop = top_, oldBottom = bottom_;
   const int caretByte = rows.ColToByte(caretRow, caretCol);
   const bool anchorFirst = anchorRow_ < caretRow || (anchorRow_ == caretRow && anchorByte_ <= caretByte);
