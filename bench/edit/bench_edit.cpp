@@ -7,8 +7,10 @@
 #include <chrono>
 #include <string>
 
-#include "view/text_editor.h"
+#include "highlight/language_fountains.h"
 #include "support/bench_data.h"
+#include "view/furniture.h"
+#include "view/text_editor.h"
 
 namespace tamber {
 namespace {
@@ -113,6 +115,47 @@ void BM_TypeInMiddleOfUnwrappedLine(benchmark::State& state) {
   TypeUndoRedo(state, e, 1000);
 }
 BENCHMARK(BM_TypeInMiddleOfUnwrappedLine)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One character typed in the middle of row 0 of the 100 MB Shift-JIS file
+// (state.range(0) == 0) or of its last row (== 1), through the editor as a
+// key would, with C colouring and a screen of 50 rows: the edit must cost the
+// same wherever it falls in the text. Every 1,000 keys are undone untimed, so
+// the row stays the size it was read with.
+void BM_TypeOnRowOf100MB(benchmark::State& state) {
+  static TTextEditor* editor = nullptr;
+  static TTextEditorFurniture* furniture = nullptr;
+  static TCFountain* fountain = nullptr;
+  if (!editor) {
+    editor = new TTextEditor;
+    furniture = new TTextEditorFurniture(*editor);
+    fountain = new TCFountain;
+    furniture->SetFountain(fountain);
+    furniture->SetFontMetrics({16, 13, 0, 8});
+    const TViewLayout& probe = furniture->Layout();
+    furniture->SetClientSize(probe.TextLeft + 160 * 8 + 12, probe.TextTop + 50 * probe.RowPitch + 5);
+    editor->Lines().LoadFromFile(bench::SjisFile(100u << 20, "sjis-100mb.txt"));
+    editor->SetUndoListMax(4000);
+  }
+  TTextEditor& e = *editor;
+  const int row = state.range(0) == 0 ? 0 : e.Text().Count() - 1;
+  // Bring the rows before the place into the parsed state painting them would leave.
+  e.Text().ReparseFrom(row, false);
+  e.SetRowCol(row, e.RowWidth(row) / 2);
+  constexpr int kBatch = 1000;
+  int typed = 0;
+  for (auto _ : state) {
+    e.InsertText("x");
+    if (++typed == kBatch) {
+      state.PauseTiming();
+      for (; typed > 0; --typed) e.Undo();
+      e.SetRowCol(row, e.RowWidth(row) / 2);
+      state.ResumeTiming();
+    }
+  }
+  for (; typed > 0; --typed) e.Undo();
+  state.counters["rows"] = e.Text().Count();
+}
+BENCHMARK(BM_TypeOnRowOf100MB)->ArgName("last")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tamber
