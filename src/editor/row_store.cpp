@@ -595,6 +595,34 @@ void RowStore::Insert(std::size_t i, const RowStore& src, std::size_t from, std:
 }
 
 void RowStore::InsertText(std::size_t i, std::string_view text) {
+  // A row that fits the block at the place goes straight in: the rows of a
+  // list built row by row (an edit's new rows) cost no block of their own.
+  if (!blocks_.empty()) {
+    const auto [b, k] = Locate(std::min(i, count_));
+    RowBlock& blk = blocks_[b];
+    if (blk.Rows() < kMaxBlockRows && blk.bytes.size() + text.size() <= kMaxBlockBytes) {
+      blk.source = {};
+      const std::size_t at = blk.Begin(k);
+      const auto pos = static_cast<std::ptrdiff_t>(k);
+      blk.bytes.insert(at, text);
+      blk.ShiftEnds(k, text.size());
+      blk.ends.insert(blk.ends.begin() + pos, at + text.size() + blk.origin);
+      blk.attr.insert(blk.attr.begin() + pos, 0);
+      blk.extra.insert(blk.extra.begin() + pos, 0);
+      if (!blk.carry.empty()) blk.carry.insert(blk.carry.begin() + pos, std::string());
+      if (!blk.tag.empty()) blk.tag.insert(blk.tag.begin() + pos, 0);
+      static_assert(rowbits::AttributeOf(0) == raBreak, "a bare row ends in a break");
+      ++blk.breaks;
+      ++count_;
+      ++totals_.rows;
+      ++totals_.breaks;
+      totals_.bytes += text.size();
+      Dirty(b);
+      RowsMoved();
+      if (unparsedFrom_ != kNoWatermark && i < unparsedFrom_) ++unparsedFrom_;
+      return;
+    }
+  }
   RowBlockBuilder builder;
   builder.Add(text, 0);
   InsertBlocks(i, builder.Finish());

@@ -236,7 +236,7 @@ TEST(RowStoreTest, RowsReadRightAfterEachEditAgreeWithAVector) {
     const std::size_t seen = pick(n);
     ASSERT_EQ(s.Text(seen), m.rows[seen].text);
     std::size_t at = pick(n);
-    switch (pick(4)) {
+    switch (pick(5)) {
       case 0: {  // a few rows, or enough to add blocks
         at = pick(n + 1);
         const std::vector<ModelRow> add = rowsOf(pick(10) ? 1 + pick(3) : 600 + pick(600));
@@ -263,6 +263,14 @@ TEST(RowStoreTest, RowsReadRightAfterEachEditAgreeWithAVector) {
         const std::string put(pick(4), 'Z');
         s.SpliceText(at, from, removed, put);
         t.replace(from, removed, put);
+        break;
+      }
+      case 4: {  // one bare row, as a list adds it
+        at = pick(n + 1);
+        ModelRow r;
+        r.text = text(pick(pick(50) ? 60 : 40000));
+        s.InsertText(at, r.text);
+        m.Insert(at, {r});
         break;
       }
     }
