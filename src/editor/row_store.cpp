@@ -597,10 +597,14 @@ void RowStore::Insert(std::size_t i, const RowStore& src, std::size_t from, std:
 void RowStore::InsertText(std::size_t i, std::string_view text) {
   // A row that fits the block at the place goes straight in: the rows of a
   // list built row by row (an edit's new rows) cost no block of their own.
-  if (!blocks_.empty()) {
-    const auto [b, k] = Locate(std::min(i, count_));
+  if (blocks_.empty()) {
+    blocks_.emplace_back();  // filled below: no lookup meets it empty
+    Restructured();
+  }
+  {
+    const auto [b, k] = count_ == 0 ? std::pair<std::size_t, std::size_t>(0, 0) : Locate(std::min(i, count_));
     RowBlock& blk = blocks_[b];
-    if (blk.Rows() < kMaxBlockRows && blk.bytes.size() + text.size() <= kMaxBlockBytes) {
+    if (blk.Rows() == 0 || (blk.Rows() < kMaxBlockRows && blk.bytes.size() + text.size() <= kMaxBlockBytes)) {
       blk.source = {};
       const std::size_t at = blk.Begin(k);
       const auto pos = static_cast<std::ptrdiff_t>(k);
