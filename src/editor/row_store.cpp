@@ -311,7 +311,7 @@ std::pair<std::size_t, std::size_t> RowStore::Locate(std::size_t i) const {
   if (hintBlock_ < blocks_.size() && i >= hintFirst_ && i - hintFirst_ < blocks_[hintBlock_].Rows())
     return {hintBlock_, i - hintFirst_};
   // The last row is asked for after every change (the caret's bound).
-  if (i + 1 == count_) return {blocks_.size() - 1, blocks_.back().Rows() - 1};
+  if (count_ != 0 && i + 1 == count_) return {blocks_.size() - 1, blocks_.back().Rows() - 1};
   const Place p = Find(i);
   if (p.block < blocks_.size() && p.row < blocks_[p.block].Rows()) {
     hintBlock_ = p.block;
@@ -401,8 +401,11 @@ void RowStore::MarkUnparsedFrom(std::size_t row) { unparsedFrom_ = std::min(unpa
 void RowStore::SetText(std::size_t i, std::string_view s) {
   const auto [b, k] = Locate(i);
   RowBlock& blk = blocks_[b];
-  blk.source = {};
   const std::size_t from = blk.Begin(k), oldLen = blk.End(k) - from;
+  // A row put back as it was (the row after an edit that was refolded) leaves
+  // the block as it is, its place in the file it was read from included.
+  if (blk.bytes.View().substr(from, oldLen) == s) return;
+  blk.source = {};
   blk.bytes.replace(from, oldLen, s);
   blk.ShiftEnds(k, s.size() - oldLen);
   totals_.bytes = totals_.bytes - oldLen + s.size();

@@ -285,6 +285,23 @@ TEST(RowStoreTest, RowsReadRightAfterEachEditAgreeWithAVector) {
   ExpectSame(s, m);
 }
 
+// Putting a row back as it was (the row after an edit, refolded with it)
+// changes nothing, so its block can still be copied from the file on a save.
+TEST(RowStoreTest, ARowSetToItsOwnTextKeepsItsBlockInTheFile) {
+  RowBlockBuilder b;
+  b.Add("one", raBreak);
+  b.Add("two", raBreak);
+  b.EndStretch(10, 1);
+  RowStore s(b.Finish());
+  ASSERT_NE(s.Block(0).source.stretch, 0u);
+  s.SetText(1, "two");
+  EXPECT_NE(s.Block(0).source.stretch, 0u);
+  s.SetText(1, "twO");
+  EXPECT_EQ(s.Block(0).source.stretch, 0u);
+  EXPECT_EQ(s.Text(1), "twO");
+  EXPECT_EQ(s.Bytes(), 6u);
+}
+
 TEST(RowStoreTest, LastRowStopsTheOffsetWalkEvenPastTheEnd) {
   RowBlockBuilder b;
   b.Add("ab", raBreak);
