@@ -602,6 +602,10 @@ void RowStore::InsertText(std::size_t i, std::string_view text) {
   // list built row by row (an edit's new rows) cost no block of their own.
   if (blocks_.empty()) {
     blocks_.emplace_back();  // filled below: no lookup meets it empty
+    // An edit's new rows are a few: room for them from the start.
+    blocks_.back().ends.reserve(4);
+    blocks_.back().attr.reserve(4);
+    blocks_.back().extra.reserve(4);
     Restructured();
   }
   {
