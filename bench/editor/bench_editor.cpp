@@ -51,7 +51,7 @@ struct Doc {
   TTextEditorScreenStrings text;
   test::FakeView view = BenchView();
   TTextEditorStrings lines{&text, &view};
-  Doc() { text.AttachView(&view); }
+  Doc() { text.AttachView(&view, &view); }
 };
 
 // One loaded document shared by the edit and lookup benchmarks.
@@ -174,7 +174,7 @@ void BM_OffsetToRowColRandom(benchmark::State& state) {
   Doc& d = Loaded();
   std::mt19937_64 rng(3);
   std::uniform_int_distribution<std::int64_t> off(0, d.text.TextLength());
-  for (auto _ : state) benchmark::DoNotOptimize(d.text.OffsetToRowCol(off(rng)));
+  for (auto _ : state) benchmark::DoNotOptimize(d.text.OffsetToRowByte(off(rng)));
 }
 BENCHMARK(BM_OffsetToRowColRandom)->Unit(benchmark::kMicrosecond);
 

@@ -145,7 +145,7 @@ void BM_TypeCommentOpenerOnRow0(benchmark::State& state) {
   view.recordChanges = false;
   view.parserFactory = [&f] { return f.CreateParser(); };
   TTextEditorScreenStrings text;
-  text.AttachView(&view);
+  text.AttachView(&view, &view);
   std::string s;
   const auto& rows = CSource();
   for (int i = 0; i < kRows; ++i) {

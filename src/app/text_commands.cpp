@@ -156,14 +156,14 @@ void AsOneUndoStep(TTextEditor& e, int first, int last, const std::function<void
   const std::string old = JoinLines(e, first, last);
   const std::int64_t start = LineOffset(e, first);
   const int startRow = e.Text().LineToRow(first);
-  const int row = e.Row(), col = e.Col();
+  const TUndoCaret caret = e.Text().UndoCaretAt({e.Row(), e.Col()});
   const std::uint64_t before = undo.Recorded();
   body();
   const std::uint64_t made = undo.Recorded() - before;
   // Folding needs every step still on the list and the line count unchanged.
   if (made <= 1 || made > undo.UndoList().size() || e.Lines().Count() != count) return;
   for (std::uint64_t i = 0; i < made; ++i) undo.UndoList().pop_back();
-  TUndoData& rec = undo.NewRecord(row, col);
+  TUndoData& rec = undo.NewRecord(caret);
   rec.StartRow = startRow;
   rec.Offset = start;
   rec.RemovedText = old;

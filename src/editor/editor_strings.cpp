@@ -159,7 +159,7 @@ void TTextEditorStrings::SaveToStream(std::ostream& out, LineEnd lineEnd) const 
 
 void TTextEditorStrings::Assign(const TTextEditorStrings& source) {
   SetTextStr(source.GetTextStr());
-  if (editor_) editor_->SetCaretRowCol(text_->Count(), 0);
+  if (editor_) editor_->SetCaretPosition({text_->Count(), 0});
 }
 
 void TTextEditorStrings::BeginUpdate() {
@@ -172,7 +172,7 @@ void TTextEditorStrings::EndUpdate() {
   if (updateCount_ == 0 || --updateCount_ > 0) return;
   text_->EndUpdate();
   if (editor_) editor_->LinesUpdateEnded();
-  for (TTextEditorView* v : text_->Editors()) v->Relayout();
+  for (TTextChangeListener* v : text_->Editors()) v->Relayout();
 }
 
 std::vector<std::string> TTextEditorStrings::StoredStrings() const {
@@ -197,8 +197,8 @@ void TTextEditorStrings::LoadStoredStrings(const std::vector<std::string>& lines
 
 void TTextEditorStrings::SetCaretByOffset(int row, std::int64_t n) {
   if (!editor_) return;
-  const auto [r, c] = text_->OffsetToRowColFrom(row, n);
-  editor_->SetCaretByteColumn(r, c);
+  const auto [r, c] = text_->OffsetToRowByteFrom(row, n);
+  editor_->SetCaretByte({r, c});
 }
 
 }  // namespace tamber

@@ -22,7 +22,7 @@ class TTextEditorStrings {
   // Bytes asked of the file per read while loading.
   static constexpr std::size_t kLoadReadSize = 8192;
 
-  explicit TTextEditorStrings(TTextEditorScreenStrings* text, TTextEditorView* editor = nullptr)
+  explicit TTextEditorStrings(TTextEditorScreenStrings* text, TTextChangeListener* editor = nullptr)
       : text_(text), editor_(editor) {}
   // A view that attaches to another text points its Lines there.
   void SetText(TTextEditorScreenStrings* text) { text_ = text; }
@@ -70,7 +70,7 @@ class TTextEditorStrings {
   int LineRows(int firstRow) const;
 
   TTextEditorScreenStrings* text_;
-  TTextEditorView* editor_;
+  TTextChangeListener* editor_;
   int updateCount_ = 0;
 };
 

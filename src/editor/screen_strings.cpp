@@ -49,19 +49,89 @@ bool SameStoredState(const TRowAttributeData& stored, const TRowAttributeData& s
 
 // ---- views ----
 
-void TTextEditorScreenStrings::AttachView(TTextEditorView* view) {
-  if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+namespace {
+
+// The text's own policy while no view offers one.
+class NoViewPolicy final : public TReparsePolicy {
+ public:
+  Row ScreenRows() const override { return 0; }
+  bool InitBracketsFull() const override { return false; }
+  bool IsLoadingOrDestroying() const override { return false; }
+  std::unique_ptr<TRowParser> CreateRowParser() override { return nullptr; }
+};
+
+NoViewPolicy& TheNoViewPolicy() {
+  static NoViewPolicy policy;
+  return policy;
 }
 
-int TTextEditorScreenStrings::DetachView(TTextEditorView* view) {
-  views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+}  // namespace
+
+TTextEditorScreenStrings::TTextEditorScreenStrings() : policy_(&TheNoViewPolicy()) {
+  wrapOption_.SetOnChange([this](TObject&) {
+    if (wordWrap_) Rewrap(true);
+  });
+}
+
+void TTextEditorScreenStrings::AttachView(TTextChangeListener* view, TReparsePolicy* policy) {
+  if (!view || std::find(views_.begin(), views_.end(), view) != views_.end()) return;
+  views_.push_back(view);
+  offered_.push_back(policy);
+  FollowFirstPolicy();
+}
+
+int TTextEditorScreenStrings::DetachView(TTextChangeListener* view) {
+  const auto at = std::find(views_.begin(), views_.end(), view);
+  if (at != views_.end()) {
+    offered_.erase(offered_.begin() + (at - views_.begin()));
+    views_.erase(at);
+    FollowFirstPolicy();
+  }
   return static_cast<int>(views_.size());
 }
 
-TTextEditorView* TTextEditorScreenStrings::ActiveView() const {
-  for (TTextEditorView* v : views_)
+void TTextEditorScreenStrings::FollowFirstPolicy() {
+  policy_ = &TheNoViewPolicy();
+  for (TReparsePolicy* p : offered_)
+    if (p) {
+      policy_ = p;
+      return;
+    }
+}
+
+TTextChangeListener* TTextEditorScreenStrings::ActiveView() const {
+  for (TTextChangeListener* v : views_)
     if (v->HasFocus()) return v;
   return views_.empty() ? nullptr : views_.front();
+}
+
+TUndoCaret TTextEditorScreenStrings::UndoCaret() const {
+  const TTextChangeListener* active = ActiveView();
+  return active ? UndoCaretAt(active->CaretPosition()) : TUndoCaret{};
+}
+
+TUndoCaret TTextEditorScreenStrings::UndoCaretAt(TRowCol at) const {
+  const int row = std::clamp(at.Row, 0, Count());
+  if (row >= Count()) return {TextLength(), std::max(at.Col, 0), false};
+  const std::string_view text = RowView(row);
+  const ColumnRules rules = CurrentColumnRules();
+  const std::size_t col = static_cast<std::size_t>(std::max(at.Col, 0));
+  const std::size_t byte = ColumnToByte(text, col, rules);
+  const auto past = static_cast<DisplayCol>(col - ByteToColumn(text, byte, rules));
+  const bool foldEnd = byte == text.size() && byte > 0 && RowAttribute(row) == raFolded;
+  return {RowByteToOffset(row, static_cast<ByteCol>(byte)), past, foldEnd};
+}
+
+void TTextEditorScreenStrings::RestoreCaret(TTextChangeListener& view, const TUndoCaret& caret) const {
+  auto [row, byte] = OffsetToRowByte(caret.At);
+  if (caret.FoldEnd && byte == 0 && row > 0 && row <= Count() && RowAttribute(row - 1) == raFolded) {
+    --row;
+    byte = static_cast<int>(RowView(row).size());
+  }
+  DisplayCol col = caret.PastCols;
+  if (row < Count())
+    col += static_cast<DisplayCol>(ByteToColumn(RowView(row), static_cast<std::size_t>(byte), CurrentColumnRules()));
+  view.SetCaretPosition({row, col});
 }
 
 // ---- wrapping ----
@@ -107,8 +177,7 @@ void TTextEditorScreenStrings::ReplaceRows(int row, int count, std::string_view 
   // The range ends its logical line (no walk to the line's end: that is long in a long line).
   const bool endsLine = last < 0 || last == rows - 1 || RowAttribute(last) != raFolded;
   const TScopedUpdate hold(*this);
-  const TTextEditorView* active = ActiveView();
-  TUndoData& rec = undo_.NewRecord(active ? active->CaretRow() : 0, active ? active->CaretCol() : 0);
+  TUndoData& rec = undo_.NewRecord(UndoCaret());
   int removed = 0, inserted = 0, reparsed = 0;
   TTextEdit edit;
 
@@ -193,7 +262,7 @@ void TTextEditorScreenStrings::Splice(const TTextEdit& edit) {
   const std::int64_t length = std::clamp<std::int64_t>(edit.RemovedLength, 0, total - at);
   if (length == 0 && edit.Inserted.empty()) return;
   const bool addsBreak = edit.Inserted.find_first_of("\r\n") != std::string::npos;
-  const auto [row, col] = OffsetToRowCol(at);
+  const auto [row, col] = OffsetToRowByte(at);
   const std::size_t rowSize = row < Count() ? RowView(row).size() : 0;
   // A final row without a break that would be left empty goes as a whole row.
   const bool emptiesLastRow = row < Count() && RowAttribute(row) != raBreak &&
@@ -204,8 +273,7 @@ void TTextEditorScreenStrings::Splice(const TTextEdit& edit) {
     return;
   }
   const TScopedUpdate hold(*this);
-  const TTextEditorView* active = ActiveView();
-  TUndoData& rec = undo_.NewRecord(active ? active->CaretRow() : 0, active ? active->CaretCol() : 0);
+  TUndoData& rec = undo_.NewRecord(UndoCaret());
   rec.StartRow = row;
   rec.Offset = at;
   rec.RemovedText.assign(RowView(row).substr(static_cast<std::size_t>(col), static_cast<std::size_t>(length)));
@@ -223,12 +291,12 @@ void TTextEditorScreenStrings::ReplaceRange(std::int64_t offset, std::int64_t le
   const std::int64_t total = TextLength();
   offset = std::clamp<std::int64_t>(offset, 0, total);
   length = std::clamp<std::int64_t>(length, 0, total - offset);
-  const auto [r1, c1] = OffsetToRowCol(offset);
+  const auto [r1, c1] = OffsetToRowByte(offset);
   if (r1 >= Count()) {  // on the empty position after a final break
     ReplaceRows(Count(), 0, text);
     return;
   }
-  const auto [r2, c2] = OffsetToRowCol(offset + length);
+  const auto [r2, c2] = OffsetToRowByte(offset + length);
   const std::string_view firstRow = RowView(r1);
   std::string s(firstRow.substr(0, std::min<std::size_t>(c1, firstRow.size())));
   s += text;
@@ -271,7 +339,7 @@ bool HasBreak(std::string_view s) { return s.find_first_of("\r\n") != std::strin
 std::string TTextEditorScreenStrings::TextRange(std::int64_t offset, std::int64_t length) const {
   std::string s;
   if (length <= 0) return s;
-  auto [row, col] = OffsetToRowCol(offset);
+  auto [row, col] = OffsetToRowByte(offset);
   const auto want = static_cast<std::size_t>(length);
   std::size_t skip = static_cast<std::size_t>(col);
   for (int r = row; r < Count() && s.size() < want; ++r) {
@@ -334,7 +402,7 @@ void TTextEditorScreenStrings::ReplaceSpans(const std::vector<TSpanEdit>& input)
   std::vector<RowRead> lineRows;  // the rows of the line at hand
   std::int64_t delta = 0, prevNewEnd = 0, insertedTotal = 0;
   // The walk goes line by line in order from the line of the first span.
-  const int firstRow = LineFirstRow(OffsetToRowCol(spans.front().At).first);
+  const int firstRow = LineFirstRow(OffsetToRowByte(spans.front().At).Row);
   if (firstRow >= n) return ReplaceSpansAsRange(spans);
   std::int64_t lineStart = RowByteToOffset(firstRow, 0);
   RowStore::Reader reader(Rows(), static_cast<std::size_t>(firstRow));
@@ -421,8 +489,7 @@ void TTextEditorScreenStrings::ReplaceSpans(const std::vector<TSpanEdit>& input)
 
   // Pass two: the rows go in at once, as one undo step.
   const TScopedUpdate hold(*this);
-  const TTextEditorView* active = ActiveView();
-  TUndoData& rec = undo_.NewRecord(active ? active->CaretRow() : 0, active ? active->CaretCol() : 0);
+  TUndoData& rec = undo_.NewRecord(UndoCaret());
   rec.StartRow = firstRow;
   rec.Offset = spans.front().At;
   rec.InsertedLength = insertedTotal;
@@ -451,7 +518,7 @@ bool TTextEditorScreenStrings::ApplyRecord(bool undo) {
   // A copy: the inverse step is recorded before the caret is put back.
   const TUndoData rec = std::move(from.back());
   from.pop_back();
-  TTextEditorView* active = ActiveView();
+  TTextChangeListener* active = ActiveView();
   if (active) active->DropSelection();
   {
     const TScopedUpdate hold(*this);
@@ -482,8 +549,7 @@ bool TTextEditorScreenStrings::ApplyRecord(bool undo) {
     if (undo_.Recorded() == before) {
       // A step that changed nothing (ReplaceRows ignores an empty insertion):
       // its inverse changes nothing either.
-      TUndoData& same =
-          undo_.NewRecord(active ? active->CaretRow() : 0, active ? active->CaretCol() : 0);
+      TUndoData& same = undo_.NewRecord(UndoCaret());
       same.StartRow = rec.StartRow;
       same.Offset = rec.Offset;
     }
@@ -494,7 +560,7 @@ bool TTextEditorScreenStrings::ApplyRecord(bool undo) {
       undo_.UndoList().pop_back();
     }
   }
-  if (active) active->SetCaretRowCol(rec.CaretRow, rec.CaretCol);
+  if (active) RestoreCaret(*active, rec.Caret);
   return true;
 }
 
@@ -560,14 +626,13 @@ std::uint16_t TTextEditorScreenStrings::DeleteRows(int row, int count) {
 // ---- parser state ----
 
 std::unique_ptr<TRowParser> TTextEditorScreenStrings::CreateParser() const {
-  std::unique_ptr<TRowParser> p;
-  if (!views_.empty()) p = views_.front()->CreateRowParser();
+  std::unique_ptr<TRowParser> p = policy_->CreateRowParser();
   if (!p) p = std::make_unique<PassThroughParser>();
   return p;
 }
 
 int TTextEditorScreenStrings::ReparseLimit(int row) const {
-  const int screen = views_.empty() ? 0 : views_.front()->ScreenRows();
+  const int screen = policy_->ScreenRows();
   return std::min(row + 2 * screen, Count() - 1);
 }
 
@@ -608,7 +673,7 @@ int TTextEditorScreenStrings::ReparseFrom(int row, bool notify) {
     StoreRowData(r, state);
     if (notify) {
       ++changed;
-      for (TTextEditorView* v : views_) v->InvalidateRow(r);
+      for (TTextChangeListener* v : views_) v->InvalidateRow(r);
     }
     parser->ParseRow(r, *this, state);
     state.PrevRowAttribute = RowAttribute(r);
@@ -618,14 +683,12 @@ int TTextEditorScreenStrings::ReparseFrom(int row, bool notify) {
 }
 
 void TTextEditorScreenStrings::ReparseAll() {
-  if (!views_.empty() && views_.front()->IsLoadingOrDestroying()) return;
+  if (policy_->IsLoadingOrDestroying()) return;
   MutableRows().MarkUnparsedFrom(0);
   int limit = Count() - 1;
-  if (!views_.empty() && !views_.front()->InitBracketsFull()) {
-    const TTextEditorView* v = views_.front();
-    limit = std::min(limit, v->TopRow() + 2 * v->ScreenRows());
-  } else if (views_.empty()) {
-    limit = std::min(limit, 0);
+  if (!policy_->InitBracketsFull()) {
+    const Row top = views_.empty() ? 0 : views_.front()->TopRow();
+    limit = std::min(limit, top + 2 * policy_->ScreenRows());
   }
   auto parser = CreateParser();
   TRowAttributeData state;
@@ -648,19 +711,19 @@ void TTextEditorScreenStrings::Changed() {
   if (UpdateCount() != 0 || rewrapping_) return;
   TTextEditorStringList::Changed();
   const TLastChange change = lastChange_;
-  for (TTextEditorView* v : views_) v->TextChanged(change);
+  for (TTextChangeListener* v : views_) v->TextChanged(change);
   lastChange_ = {};
   const int maxRow = MaxCaretRow();
-  for (TTextEditorView* v : views_) v->PullInsideRows(maxRow);
+  for (TTextChangeListener* v : views_) v->PullInsideRows(maxRow);
 }
 
 void TTextEditorScreenStrings::Clear() {
   const TScopedUpdate hold(*this);
-  for (TTextEditorView* v : views_) v->DropSelection();
+  for (TTextChangeListener* v : views_) v->DropSelection();
   undo_.Clear();
   TTextEditorStringList::Clear();
   lastChange_ = {};
-  for (TTextEditorView* v : views_) v->SetCaretRowCol(0, 0);
+  for (TTextChangeListener* v : views_) v->SetCaretPosition({0, 0});
 }
 
 void TTextEditorScreenStrings::SetAllRows(RowStore rows) {
@@ -698,13 +761,13 @@ Offset TTextEditorScreenStrings::RowByteToOffset(Row row, ByteCol byte) const {
   return static_cast<Offset>(Rows().OffsetOfRow(static_cast<std::size_t>(row))) + std::max(byte, 0);
 }
 
-std::pair<int, int> TTextEditorScreenStrings::OffsetToRowCol(std::int64_t offset) const {
+TRowByte TTextEditorScreenStrings::OffsetToRowByte(Offset offset) const {
   const auto [r, c] = Rows().RowAtOffset(static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)));
   return {static_cast<int>(r), static_cast<int>(c)};
 }
 
-std::pair<int, int> TTextEditorScreenStrings::OffsetToRowColFrom(int row, std::int64_t n) const {
-  return OffsetToRowCol(RowByteToOffset(row, 0) + std::max<std::int64_t>(n, 0));
+TRowByte TTextEditorScreenStrings::OffsetToRowByteFrom(Row row, Offset n) const {
+  return OffsetToRowByte(RowByteToOffset(row, 0) + std::max<std::int64_t>(n, 0));
 }
 
 int TTextEditorScreenStrings::MaxCaretRow() const {

@@ -34,7 +34,7 @@ namespace tamber {
 // One of the separate changes of TTextEditorScreenStrings::ReplaceSpans: at
 // text offset At (CR LF counted as 2) RemovedLength bytes give way to Inserted.
 struct TSpanEdit {
-  std::int64_t At = 0;
+  Offset At = 0;
   std::int64_t RemovedLength = 0;
   std::string_view Inserted;
 };
@@ -52,15 +52,20 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
   TTextEditorScreenStrings& operator=(const TTextEditorScreenStrings&) = delete;
 
   // ---- views ----
-  // The first view attached is the one that created the text.
-  void AttachView(TTextEditorView* view);
+  // The first view attached is the one that created the text. A view may
+  // offer its reparse policy: the text follows the first one offered by a
+  // view still attached, else its own (no parser, one row reparsed).
+  void AttachView(TTextChangeListener* view, TReparsePolicy* policy = nullptr);
   // Returns the number of views still attached; the owner frees the text at 0.
-  int DetachView(TTextEditorView* view);
-  const std::vector<TTextEditorView*>& Editors() const { return views_; }
+  int DetachView(TTextChangeListener* view);
+  const std::vector<TTextChangeListener*>& Editors() const { return views_; }
   // The view with the input focus, else the first; nullptr without views.
-  TTextEditorView* ActiveView() const;
+  TTextChangeListener* ActiveView() const;
+  const TReparsePolicy& ReparsePolicy() const { return *policy_; }
 
   // ---- undo ----
+  // A caret at (row, display column) as an undo record keeps it.
+  TUndoCaret UndoCaretAt(TRowCol at) const;
   TTextEditorUndoObj& UndoObj() { return undo_; }
   const TTextEditorUndoObj& UndoObj() const { return undo_; }
   bool CanUndo() const { return undo_.CanUndo(); }
@@ -105,6 +110,11 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
   // loading). Marks stay with their lines: new row i of a line takes the
   // marks of its old row i, the marks of surplus old rows go to its last row.
   void WrapAll();
+  // WrapAll for a change of how columns are measured (tab width, word
+  // delimiters) while word wrap is on, and every view relaid out with its
+  // caret and top row pulled inside the new rows; the history stays (its
+  // steps are told in offsets).
+  void Refold();
   // Joins every logical line into one row with the union of its rows' marks.
   void UnwrapAll();
 
@@ -112,11 +122,11 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
   // Replaces count rows from row by text (CR LF / CR / LF separated, may end
   // with a break); count 0 inserts before row (row = Count() appends). Ignores
   // row < 0, count < 0, a range past the last row, and count 0 with empty text.
-  void ReplaceRows(int row, int count, std::string_view text);
+  void ReplaceRows(Row row, int count, std::string_view text);
   // Replaces length bytes at text offset (CR LF counted as 2) by text through
   // ReplaceRows on the rows holding them: one undo step. Offset and length
   // are kept inside the text.
-  void ReplaceRange(std::int64_t offset, std::int64_t length, std::string_view text);
+  void ReplaceRange(Offset offset, std::int64_t length, std::string_view text);
   // Many separate changes as one step (replace-all): spans rising and not
   // overlapping, offsets in the text as it stands. When no span removes or
   // inserts a line break or starts a line after a final break, the lines holding them are rebuilt aside in one
@@ -138,23 +148,23 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
   // Puts the rows of list (all fields) in place of count rows from row,
   // carrying marks; textInsertedBefore says the old first row's text was pushed
   // down by text inserted before it (its marks go with it).
-  void PutRows(int row, int count, const TTextEditorStringList& list, bool textInsertedBefore = false);
+  void PutRows(Row row, int count, const TTextEditorStringList& list, bool textInsertedBefore = false);
   // Removes rows and returns the union of their marks (0 for an invalid range).
-  std::uint16_t DeleteRows(int row, int count);
+  std::uint16_t DeleteRows(Row row, int count);
   // Rows row..row+count-1 joined; count -1 takes the rest of the logical line.
-  TJoinedRows JoinRows(int row, int count) const;
-  int LineFirstRow(int row) const;
-  int LineLastRow(int row) const;
+  TJoinedRows JoinRows(Row row, int count) const;
+  Row LineFirstRow(Row row) const;
+  Row LineLastRow(Row row) const;
 
   // ---- parser state ----
-  int ReparseFrom(int row, bool notify);
+  int ReparseFrom(Row row, bool notify);
   void ReparseAll();
   // The reparse that follows an edit of rows from row on (notifying views).
-  int ReparseAfterEdit(int row);
+  int ReparseAfterEdit(Row row);
 
   // ---- change report ----
   const TLastChange& LastChange() const { return lastChange_; }
-  void RecordChange(int row, int removed, int reparsed, int inserted, TTextEdit edit = {});
+  void RecordChange(Row row, int removed, int reparsed, int inserted, TTextEdit edit = {});
 
   // The union of the marks held by any row (kept by count, so a mark stays
   // while any row holds it).
@@ -174,25 +184,23 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
 
   // ---- logical lines and offsets ----
   int LineCount() const;
-  int LineToRow(int line) const;  // Count() for a line past the end
-  int RowToLine(int row) const;
+  Row LineToRow(Line line) const;  // Count() for a line past the end
+  Line RowToLine(Row row) const;
   // Bytes of all rows plus 2 per raBreak row.
-  std::int64_t TextLength() const;
+  Offset TextLength() const;
   // Offset of byte `byte` of row (Count() for the position after the text).
   Offset RowByteToOffset(Row row, ByteCol byte) const;
-  // The former name of RowByteToOffset, kept for callers not yet moved to it.
-  Offset RowColToOffset(Row row, ByteCol byte) const { return RowByteToOffset(row, byte); }
   // The offset walk from row 0 (see RowStore::RowAtOffset).
-  std::pair<int, int> OffsetToRowCol(std::int64_t offset) const;
+  TRowByte OffsetToRowByte(Offset offset) const;
   // The same walk starting at row.
-  std::pair<int, int> OffsetToRowColFrom(int row, std::int64_t n) const;
+  TRowByte OffsetToRowByteFrom(Row row, Offset n) const;
   // The row the caret may reach last: Count(), or Count() - 1 after a raLast row.
-  int MaxCaretRow() const;
+  Row MaxCaretRow() const;
 
   // ---- editor-level queries: never throw ----
-  std::string RowTextAt(int i) const;
-  TRowAttribute RowAttributeAt(int i) const;  // raLast outside the rows
-  std::uint16_t RowMarksAt(int i) const;      // 0 outside the rows
+  std::string RowTextAt(Row i) const;
+  TRowAttribute RowAttributeAt(Row i) const;  // raLast outside the rows
+  std::uint16_t RowMarksAt(Row i) const;      // 0 outside the rows
 
   // The text in pieces of about a megabyte, breaks written as lineEnd.
   void WriteText(LineEnd lineEnd, const std::function<void(std::string_view)>& sink) const;
@@ -212,9 +220,15 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
 
  private:
   std::unique_ptr<TRowParser> CreateParser() const;
-  int ReparseLimit(int row) const;
+  Row ReparseLimit(Row row) const;
+  // The active view's caret as an undo record keeps it, and back.
+  TUndoCaret UndoCaret() const;
+  void RestoreCaret(TTextChangeListener& view, const TUndoCaret& caret) const;
+  void FollowFirstPolicy();
 
-  std::vector<TTextEditorView*> views_;
+  std::vector<TTextChangeListener*> views_;
+  std::vector<TReparsePolicy*> offered_;  // per view, in views_' order (nullptr: none)
+  TReparsePolicy* policy_;
   TTextEditorUndoObj undo_;
   bool wordWrap_ = false;
   TLastChange lastChange_;
@@ -224,7 +238,7 @@ class TTextEditorScreenStrings : public TTextEditorStringList {
   bool rewrapping_ = false;  // the rows' change notification is held back
 
   void Rewrap(bool on);
-  std::string TextRange(std::int64_t offset, std::int64_t length) const;
+  std::string TextRange(Offset offset, std::int64_t length) const;
   void ReplaceSpansAsRange(const std::vector<TSpanEdit>& spans);
   bool ApplyRecord(bool undo);
 };

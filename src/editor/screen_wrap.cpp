@@ -9,12 +9,6 @@
 
 namespace tamber {
 
-TTextEditorScreenStrings::TTextEditorScreenStrings() {
-  wrapOption_.SetOnChange([this](TObject&) {
-    if (wordWrap_) Rewrap(true);
-  });
-}
-
 ColumnRules TTextEditorScreenStrings::CurrentColumnRules() const {
   ColumnRules r;
   r.tabSpaceCount = tabSpaceCount_;
@@ -44,7 +38,7 @@ int TTextEditorScreenStrings::WrappedRowCount(std::string_view line) const {
 
 void TTextEditorScreenStrings::SetWordWrap(bool on) {
   if (on == wordWrap_) return;
-  if (!views_.empty() && views_.front()->IsLoadingOrDestroying()) {
+  if (policy_->IsLoadingOrDestroying()) {
     wordWrap_ = on;  // the text is folded when the form has been read
     return;
   }
@@ -55,16 +49,16 @@ void TTextEditorScreenStrings::SetWordWrap(bool on) {
 // What follows a switch or a wrap setting change: row indices change, so the
 // undo history (which refers to rows) goes.
 void TTextEditorScreenStrings::Rewrap(bool on) {
-  if (!views_.empty() && views_.front()->IsLoadingOrDestroying()) return;
+  if (policy_->IsLoadingOrDestroying()) return;
   ClearUndo();
   if (on) WrapAll();
   else UnwrapAll();
   ReparseAll();
   const int maxRow = MaxCaretRow();
-  for (TTextEditorView* v : views_) {
+  for (TTextChangeListener* v : views_) {
     v->Relayout();
     v->PullInsideRows(maxRow);
-    v->SetCaretRowCol(v->CaretRow(), 0);
+    v->SetCaretPosition({v->CaretPosition().Row, 0});
   }
 }
 
@@ -79,8 +73,8 @@ std::uint32_t ExtraWithMarks(std::uint16_t marks) {
 // Builds every row anew aside and puts them in at once, with the rows' change
 // notification held back (the caller relayouts the views).
 void TTextEditorScreenStrings::WrapAll() {
-  if (Count() == 0 || (!views_.empty() && views_.front()->IsLoadingOrDestroying())) return;
-  for (TTextEditorView* v : views_) v->DropSelection();
+  if (Count() == 0 || policy_->IsLoadingOrDestroying()) return;
+  for (TTextChangeListener* v : views_) v->DropSelection();
   const FoldRules rules = CurrentFoldRules();
   const auto w = static_cast<std::size_t>(rules.columns.wrapByte);
   const ColumnRules columns = CurrentColumnRules();
@@ -137,9 +131,19 @@ void TTextEditorScreenStrings::WrapAll() {
   rewrapping_ = false;
 }
 
+void TTextEditorScreenStrings::Refold() {
+  if (!wordWrap_) return;
+  WrapAll();
+  const int maxRow = MaxCaretRow();
+  for (TTextChangeListener* v : views_) {
+    v->Relayout();
+    v->PullInsideRows(maxRow);
+  }
+}
+
 void TTextEditorScreenStrings::UnwrapAll() {
   if (Count() == 0) return;
-  for (TTextEditorView* v : views_) v->DropSelection();
+  for (TTextChangeListener* v : views_) v->DropSelection();
   const RowStore& old = Rows();
   const std::size_t n = old.Count();
   const TRowAttribute lastOld = rowbits::AttributeOf(old.Attr(n - 1));

@@ -1,6 +1,10 @@
-// The seam between the shared text and the editor views that show it. The
-// editor control implements TTextEditorView; one TTextEditorScreenStrings is
-// shared by every view of a document (a split view attaches a second one).
+// The seam between the shared text and the editor views that show it. A view
+// hears of the text's changes as a TTextChangeListener (and answers where its
+// caret stands); how far and with what the text reparses is asked of a
+// TReparsePolicy, which the text keeps: the policy of the first view attached
+// with one, or the text's own (no colouring, nothing reparsed past the edit).
+// One TTextEditorScreenStrings is shared by every view of a document (a split
+// view attaches a second one).
 #pragma once
 
 #include <algorithm>
@@ -27,7 +31,7 @@ struct TTextEdit {
 // changed: the common head and tail of a rebuilt stretch are left out;
 // empty after a step of many separate changes).
 struct TLastChange {
-  int ChangeRow = 0;
+  Row ChangeRow = 0;
   int RemovedRows = 0;
   int InsertedRows = 0;
   int ReparsedRows = 0;
@@ -36,45 +40,60 @@ struct TLastChange {
   bool operator==(const TLastChange&) const = default;
 };
 
-class TTextEditorView {
+// A caret told in rows and display columns.
+struct TRowCol {
+  tamber::Row Row = 0;
+  tamber::DisplayCol Col = 0;
+  bool operator==(const TRowCol&) const = default;
+};
+
+// A caret told in rows and bytes of the row.
+struct TRowByte {
+  tamber::Row Row = 0;
+  tamber::ByteCol Byte = 0;
+  bool operator==(const TRowByte&) const = default;
+};
+
+class TTextChangeListener {
  public:
-  virtual ~TTextEditorView() = default;
+  virtual ~TTextChangeListener() = default;
 
   // The view with the input focus is the active one (else the first attached).
   virtual bool HasFocus() const = 0;
-  virtual int CaretRow() const = 0;
-  virtual int CaretCol() const = 0;
-  // Puts the caret at (row, display column); the text is cleared.
-  virtual void SetCaretRowCol(int row, int col) = 0;
-  // Puts the caret on row at byte position byteCol; the view turns it into a
+  virtual TRowCol CaretPosition() const = 0;
+  virtual Row TopRow() const = 0;
+  // Puts the caret at (row, display column); the selection is cleared.
+  virtual void SetCaretPosition(TRowCol at) = 0;
+  // Puts the caret on a row at a byte position; the view turns it into a
   // display column capped to the row's width.
-  virtual void SetCaretByteColumn(int row, int byteCol) = 0;
+  virtual void SetCaretByte(TRowByte at) = 0;
   virtual void DropSelection() = 0;
   // Pulls the caret row and the top row back to maxRow when they lie past it.
-  virtual void PullInsideRows(int maxRow) = 0;
+  virtual void PullInsideRows(Row maxRow) = 0;
   // The rows' update ended: repaint as change says, update line-number width
   // and scroll ranges, and when change.Changed set Modified and fire OnChange.
   virtual void TextChanged(const TLastChange& change) = 0;
   // The parser state stored for row changed: its colours must be repainted.
-  virtual void InvalidateRow(int row) = 0;
+  virtual void InvalidateRow(Row row) = 0;
   // Recompute the layout and repaint everything (end of a bulk update).
   virtual void Relayout() = 0;
   // The outermost Lines update began / ended on this view's Lines: hide the
   // caret, hold caret notifications and stop redrawing / undo all that.
   virtual void LinesUpdateBegun() = 0;
   virtual void LinesUpdateEnded() = 0;
+};
 
-  // How far reparsing runs: twice the rows of one screen, from the edit (or
-  // from TopRow for a full reparse). A view that knows its rows says so; the
-  // default divides the screen's pixels by the row pitch.
-  virtual int ScreenRows() const { return ScreenHeightPixels() / std::max(RowPitchPixels(), 1); }
-  virtual int TopRow() const = 0;
-  virtual int ScreenHeightPixels() const = 0;
-  virtual int RowPitchPixels() const = 0;
+class TReparsePolicy {
+ public:
+  virtual ~TReparsePolicy() = default;
+  // Rows of one screen: an edit reparses up to twice as many rows after it
+  // (until a stored state agrees), a full reparse as many from TopRow.
+  virtual Row ScreenRows() const = 0;
+  // A full reparse runs to the end of the text.
   virtual bool InitBracketsFull() const = 0;
-  // Loading from its form or being destroyed: full reparses wait.
+  // Loading from a form or being destroyed: full reparses and refolds wait.
   virtual bool IsLoadingOrDestroying() const = 0;
-  // A parser from the view's fountain (nullptr: no colouring; states pass through).
+  // A parser for the colouring (nullptr: none; states pass through).
   virtual std::unique_ptr<TRowParser> CreateRowParser() = 0;
 };
 

@@ -2,10 +2,9 @@
 
 namespace tamber {
 
-TUndoData& TTextEditorUndoObj::NewRecord(int caretRow, int caretCol) {
+TUndoData& TTextEditorUndoObj::NewRecord(const TUndoCaret& caret) {
   TUndoData r;
-  r.CaretRow = caretRow;
-  r.CaretCol = caretCol;
+  r.Caret = caret;
   undo_.push_back(std::move(r));
   ++recorded_;
   Trim();

@@ -32,11 +32,24 @@
 #include <deque>
 #include <string>
 
+#include "base/coords.h"
+
 namespace tamber {
 
+// Where the active view's caret stood when a step was recorded, told so that
+// it survives a change of the tab width or of the folding: the text offset of
+// the byte it stood on, the display columns it stood past that byte's column
+// (inside a tab, or past the row's end), and whether it stood at the end of a
+// folded row (whose end offset is also the start of the next row).
+struct TUndoCaret {
+  Offset At = 0;
+  DisplayCol PastCols = 0;
+  bool FoldEnd = false;
+  bool operator==(const TUndoCaret&) const = default;
+};
+
 struct TUndoData {
-  int CaretRow = 0;  // caret of the active view when the step was recorded
-  int CaretCol = 0;
+  TUndoCaret Caret;               // caret of the active view when the step was recorded
   int StartRow = -1;              // first row the step rebuilt
   std::int64_t Offset = 0;        // text offset of the changed bytes
   std::int64_t InsertedLength = 0;  // bytes the step put in at Offset
@@ -51,7 +64,7 @@ class TTextEditorUndoObj {
 
   // Appends a fresh record with the caret; drops the oldest past UndoListMax;
   // empties RedoList unless Undoing.
-  TUndoData& NewRecord(int caretRow, int caretCol);
+  TUndoData& NewRecord(const TUndoCaret& caret);
   std::deque<TUndoData>& UndoList() { return undo_; }
   std::deque<TUndoData>& RedoList() { return redo_; }
   const std::deque<TUndoData>& UndoList() const { return undo_; }

@@ -162,7 +162,7 @@ void TEditorSearch::ShowMatch(std::int64_t offset, std::int64_t length, bool bac
   const TCaretUpdate hold(editor_);
   editor_.CleanSelection();
   auto caretTo = [&](std::int64_t o) {
-    const auto [r, b] = text.OffsetToRowCol(o);
+    const auto [r, b] = text.OffsetToRowByte(o);
     editor_.SetRowCol(r, editor_.ByteToCol(r, b));
   };
   if (backward && editor_.HitStyle() == hsSelect) {
@@ -244,7 +244,7 @@ std::size_t TEditorSearch::ReplaceAll(std::string_view replacement, bool bulk, c
       editor_.CleanSelection();
       text.ReplaceSpans(spans);
       const std::int64_t caret = bulk ? text.TextLength() : static_cast<std::int64_t>(r.lastEnd);
-      const auto [row, byte] = text.OffsetToRowCol(caret);
+      const auto [row, byte] = text.OffsetToRowByte(caret);
       editor_.SetRowCol(row, editor_.ByteToCol(row, byte));
     }
     editor_.SetModified(true);
@@ -297,7 +297,7 @@ std::size_t TEditorSearch::ReplaceAll(std::string_view replacement, bool bulk, c
       }
     }
     const std::int64_t caret = bulk ? text.TextLength() : static_cast<std::int64_t>(r.lastEnd);
-    const auto [row, byte] = text.OffsetToRowCol(caret);
+    const auto [row, byte] = text.OffsetToRowByte(caret);
     editor_.SetRowCol(row, editor_.ByteToCol(row, byte));
   }
   editor_.SetModified(true);

@@ -7,7 +7,7 @@ namespace tamber {
 
 TTextEditor::TTextEditor()
     : text_(std::make_shared<TTextEditorScreenStrings>()), lines_(text_.get(), this) {
-  text_->AttachView(this);
+  text_->AttachView(this, this);
   caret_.SetOnChange([this](TObject&) { CaretOptionsChanged(); });
 }
 
@@ -21,7 +21,7 @@ void TTextEditor::AttachText(TTextEditor& other) {
   CleanSelection();
   text_->DetachView(this);
   text_ = other.text_;  // the old text goes with its last view
-  text_->AttachView(this);
+  text_->AttachView(this, this);
   lines_.SetText(text_.get());
   topRow_ = std::min(topRow_, text_->Count());
   SetRowCol(row_, col_);
@@ -54,13 +54,11 @@ void TTextEditor::SetFocused(bool focused) {
 // ---- row columns ----
 
 void TTextEditor::CaretOptionsChanged() {
-  // Recorded carets are columns measured with the old options.
-  text_->ClearUndo();
   // The text measures tabs with the caret's width; with word wrap on the
-  // rows fold anew.
+  // rows fold anew (the history stays: undo records keep carets as offsets).
   if (text_->TabSpaceCount() != caret_.TabSpaceCount()) {
     text_->SetTabSpaceCount(caret_.TabSpaceCount());
-    if (text_->WordWrap()) text_->WrapAll();
+    text_->Refold();
   }
   Normalize(false, -1);
   Invalidate(topRow_, topRow_ + visibleRows_);
@@ -69,7 +67,7 @@ void TTextEditor::CaretOptionsChanged() {
 void TTextEditor::SetDelimiters(const TDelimiters& d) {
   if (d == text_->Delimiters()) return;
   text_->SetDelimiters(d);
-  if (text_->WordWrap() && text_->WrapOption().WordBreak()) text_->WrapAll();
+  if (text_->WrapOption().WordBreak()) text_->Refold();
 }
 
 int TTextEditor::WrapByte() const { return text_->WrapOption().WrapByte(); }
@@ -315,6 +313,9 @@ void TTextEditor::StartSelection() {
 void TTextEditor::UpdateSelection() {
   if (selState_ == sstNone) return;
   if (selState_ == sstStarted) selState_ = hitLength_ > 0 ? sstHit : sstSelected;
+  // An edit that kept the selection (a box indented) may have refolded the
+  // rows below it away: the anchor stays on the last row a caret can reach.
+  anchorRow_ = std::min(anchorRow_, text_->MaxCaretRow());
   const int oldTop = selTop_, oldBottom = selBottom_;
   const int caretByte = ColToByte(row_, col_);
   const bool anchorFirst = anchorRow_ < row_ || (anchorRow_ == row_ && anchorByte_ <= caretByte);
@@ -376,7 +377,7 @@ std::int64_t TTextEditor::SelStart() const {
 
 std::pair<int, int> TTextEditor::OffsetToCaret(std::int64_t offset) const {
   if (offset <= 0) return {0, 0};
-  const auto [r, b] = text_->OffsetToRowCol(offset);
+  const auto [r, b] = text_->OffsetToRowByte(offset);
   return {r, ByteToCol(r, b)};
 }
 
@@ -468,8 +469,8 @@ void TTextEditor::HitToSelection() {
 
 // ---- the view interface ----
 
-void TTextEditor::SetCaretByteColumn(int row, int byteCol) {
-  SetRowCol(row, std::min(ByteToCol(row, byteCol), CaretRowWidth(std::clamp(row, 0, text_->MaxCaretRow()))));
+void TTextEditor::SetCaretByte(TRowByte at) {
+  SetRowCol(at.Row, std::min(ByteToCol(at.Row, at.Byte), CaretRowWidth(std::clamp(at.Row, 0, text_->MaxCaretRow()))));
 }
 
 void TTextEditor::PullInsideRows(int maxRow) {

@@ -88,7 +88,7 @@ struct TCaretRect {
   bool operator==(const TCaretRect&) const = default;
 };
 
-class TTextEditor : public TTextEditorView {
+class TTextEditor : public TTextChangeListener, public TReparsePolicy {
  public:
   // The last column the caret may rest on (one more when a double-byte
   // character starts there).
@@ -291,21 +291,22 @@ class TTextEditor : public TTextEditorView {
   bool Modified() const { return modified_; }
   void SetModified(bool v) { modified_ = v; }
 
-  // ---- TTextEditorView ----
+  // ---- TTextChangeListener ----
   bool HasFocus() const override { return focused_; }
-  int CaretRow() const override { return row_; }
-  int CaretCol() const override { return col_; }
-  void SetCaretRowCol(int row, int col) override { SetRowCol(row, col); }
-  void SetCaretByteColumn(int row, int byteCol) override;
+  TRowCol CaretPosition() const override { return {row_, col_}; }
+  void SetCaretPosition(TRowCol at) override { SetRowCol(at.Row, at.Col); }
+  void SetCaretByte(TRowByte at) override;
   void DropSelection() override { CleanSelection(); }
-  void PullInsideRows(int maxRow) override;
+  void PullInsideRows(tamber::Row maxRow) override;
   void TextChanged(const TLastChange& change) override;
-  void InvalidateRow(int row) override;
+  void InvalidateRow(tamber::Row row) override;
   void Relayout() override;
   void LinesUpdateBegun() override { CaretBeginUpdate(); }
   void LinesUpdateEnded() override { CaretEndUpdate(); }
-  int ScreenHeightPixels() const override { return metrics_.ClientHeight; }
-  int RowPitchPixels() const override { return metrics_.RowPitch; }
+
+  // ---- TReparsePolicy (the text follows the policy of the view that made it) ----
+  // The rows of the client height: whole rows of the metrics' pitch.
+  tamber::Row ScreenRows() const override { return metrics_.ClientHeight / std::max(metrics_.RowPitch, 1); }
   bool InitBracketsFull() const override { return speed_.InitBracketsFull; }
   bool IsLoadingOrDestroying() const override { return loading_; }
   std::unique_ptr<TRowParser> CreateRowParser() override;

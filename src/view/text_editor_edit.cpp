@@ -64,8 +64,8 @@ std::vector<std::string> SplitLines(std::string_view s) {
 // ---- helpers ----
 
 void TTextEditor::CaretToOffset(std::int64_t offset) {
-  const auto [r, b] = text_->OffsetToRowCol(offset);
-  SetCaretByteColumn(r, b);
+  const auto [r, b] = text_->OffsetToRowByte(offset);
+  SetCaretByte({r, b});
 }
 
 std::string TTextEditor::RowBreak(int row) const {

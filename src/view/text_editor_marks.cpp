@@ -20,7 +20,7 @@ void TTextEditor::PutRowMark(int row, int m) {
   }
   if (row < 0 || row >= text_->Count() || (text_->RowMarks(row) & bit)) return;
   text_->SetRowMarks(row, static_cast<std::uint16_t>(text_->RowMarks(row) | bit));
-  for (TTextEditorView* v : text_->Editors()) v->InvalidateRow(row);
+  for (TTextChangeListener* v : text_->Editors()) v->InvalidateRow(row);
 }
 
 void TTextEditor::DeleteRowMark(int row, int m) {
@@ -28,7 +28,7 @@ void TTextEditor::DeleteRowMark(int row, int m) {
   const auto bit = static_cast<std::uint16_t>(1u << m);
   if (!(text_->RowMarks(row) & bit)) return;
   text_->SetRowMarks(row, static_cast<std::uint16_t>(text_->RowMarks(row) & ~bit));
-  for (TTextEditorView* v : text_->Editors()) v->InvalidateRow(row);
+  for (TTextChangeListener* v : text_->Editors()) v->InvalidateRow(row);
 }
 
 bool TTextEditor::GotoRowMark(int m) {

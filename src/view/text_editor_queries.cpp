@@ -16,7 +16,7 @@ struct RowByte {
 
 RowByte Locate(const TTextEditorScreenStrings& text, std::int64_t offset) {
   offset = std::clamp<std::int64_t>(offset, 0, text.TextLength());
-  auto [row, byte] = text.OffsetToRowCol(offset);
+  auto [row, byte] = text.OffsetToRowByte(offset);
   if (row >= text.Count()) {
     // After a final break: the empty position past the rows.
     return {text.Count(), 0};

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 #include "editor/row_loader.h"
 #include "editor/row_store.h"
 #include "encoding/file_io.h"
@@ -36,7 +36,7 @@ std::string Attrs(const TTextEditorScreenStrings& s) {
 class LinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    text.AttachView(&view);
+    text.AttachView(&view, &view);
     char tmpl[] = "/tmp/tamber-lines-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
@@ -155,14 +155,14 @@ TEST_F(LinesTest, FoldedRowsMakeOneLine) {
 TEST_F(LinesTest, OffsetsCountCrLfAsTwoAndStopAtTheLastRow) {
   lines.SetTextStr("ab\r\n\r\ncd");
   EXPECT_EQ(text.TextLength(), 8);
-  const std::vector<std::pair<std::int64_t, std::pair<int, int>>> cases = {
+  const std::vector<std::pair<std::int64_t, TRowByte>> cases = {
       {0, {0, 0}}, {2, {0, 2}}, {3, {0, 3}}, {4, {1, 0}}, {6, {2, 0}}, {8, {2, 2}}, {11, {2, 5}},
   };
-  for (const auto& [off, rc] : cases) EXPECT_EQ(text.OffsetToRowCol(off), rc) << off;
+  for (const auto& [off, rc] : cases) EXPECT_EQ(text.OffsetToRowByte(off), rc) << off;
   EXPECT_EQ(text.RowByteToOffset(2, 1), 7);
-  EXPECT_EQ(text.OffsetToRowColFrom(1, 3), (std::pair<int, int>(2, 1)));
+  EXPECT_EQ(text.OffsetToRowByteFrom(1, 3), (TRowByte{2, 1}));
   lines.SetTextStr("ab\r\n");
-  EXPECT_EQ(text.OffsetToRowCol(4), (std::pair<int, int>(1, 0)));  // below the final break
+  EXPECT_EQ(text.OffsetToRowByte(4), (TRowByte{1, 0}));  // below the final break
   lines.SetCaretByOffset(0, 3);
   EXPECT_EQ(view.caretRow, 0);
   EXPECT_EQ(view.caretCol, 3);
@@ -291,7 +291,7 @@ TEST_F(LinesTest, StoredStringsReadBackAsBreakRows) {
 
 TEST_F(LinesTest, NestedUpdatesRepaintOnceAtTheEnd) {
   FakeView second;
-  text.AttachView(&second);
+  text.AttachView(&second, &second);
   lines.BeginUpdate();
   lines.BeginUpdate();
   lines.Add("a");

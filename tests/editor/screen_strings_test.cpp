@@ -35,7 +35,7 @@ std::string Attrs(const TTextEditorScreenStrings& s) {
 
 class ScreenStringsTest : public ::testing::Test {
  protected:
-  void SetUp() override { text.AttachView(&view); }
+  void SetUp() override { text.AttachView(&view, &view); }
   void Load(std::string_view s) { text.SetAllRows(RowsOf(s)); }
   TTextEditorScreenStrings text;
   FakeView view;
@@ -120,8 +120,7 @@ TEST_F(ScreenStringsTest, EachEditRecordsOneUndoStepWithWhatItTookOut) {
   text.ReplaceRows(0, 1, "");
   auto& list = text.UndoObj().UndoList();
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].CaretRow, 1);
-  EXPECT_EQ(list[0].CaretCol, 1);
+  EXPECT_EQ(list[0].Caret, (TUndoCaret{4, 0, false}));  // row 1 byte 1: offset 3 + 1
   // The new text might have lacked a final break, so the next line came
   // along; the record keeps only the bytes that differ.
   EXPECT_EQ(list[0].StartRow, 1);
@@ -138,15 +137,15 @@ TEST(UndoObjTest, KeepsAtMostUndoListMaxRecordsAndNeverFewerThan64) {
   TTextEditorUndoObj u;
   u.SetUndoListMax(10);
   EXPECT_EQ(u.UndoListMax(), 64);
-  for (int i = 0; i < 65; ++i) u.NewRecord(i, 0);
+  for (int i = 0; i < 65; ++i) u.NewRecord({i});
   EXPECT_EQ(u.UndoList().size(), 64u);
-  EXPECT_EQ(u.UndoList().front().CaretRow, 1);  // the oldest went
+  EXPECT_EQ(u.UndoList().front().Caret.At, 1);  // the oldest went
   u.RedoList().emplace_back();
   u.SetUndoing(true);
-  u.NewRecord(0, 0);
+  u.NewRecord({});
   EXPECT_TRUE(u.CanRedo());  // recording while undoing keeps the redo list
   u.SetUndoing(false);
-  u.NewRecord(0, 0);
+  u.NewRecord({});
   EXPECT_FALSE(u.CanRedo());
 }
 
@@ -164,7 +163,7 @@ TEST_F(ScreenStringsTest, ViewsHearEachChangeOnceAndCaretsArePulledInside) {
 
 TEST_F(ScreenStringsTest, TheViewWithFocusIsActiveElseTheFirst) {
   FakeView second;
-  text.AttachView(&second);
+  text.AttachView(&second, &second);
   EXPECT_EQ(text.ActiveView(), &view);
   second.focus = true;
   EXPECT_EQ(text.ActiveView(), &second);

@@ -29,7 +29,7 @@ std::vector<std::string> RowTexts(const TTextEditorScreenStrings& s) {
 class ScreenWrapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    text.AttachView(&view);
+    text.AttachView(&view, &view);
     text.WrapOption().SetWrapByte(20);
   }
   TTextEditorScreenStrings text;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 
 namespace tamber {
 namespace {

@@ -24,7 +24,7 @@ RowStore RowsOf(std::string_view text) {
 
 class UndoTest : public ::testing::Test {
  protected:
-  void SetUp() override { text.AttachView(&view); }
+  void SetUp() override { text.AttachView(&view, &view); }
   void Load(std::string_view s) { text.SetAllRows(RowsOf(s)); }
   // Undoes every step, checking each text on the way back, then redoes every
   // step, checking each text on the way forward.
@@ -144,7 +144,7 @@ TEST_F(UndoTest, UndoPutsBackTheCaretTheStepSavedAndRedoTheCaretBeforeTheUndo) {
 
 TEST_F(UndoTest, ViewsOfOneTextShareTheHistoryAndTheFocusedViewGetsTheCaret) {
   FakeView second;
-  text.AttachView(&second);
+  text.AttachView(&second, &second);
   second.focus = true;
   Load("one\r\ntwo\r\n");
   second.caretRow = 1;

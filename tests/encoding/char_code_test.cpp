@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 #include "encoding/dbcs.h"
 
 namespace tamber {

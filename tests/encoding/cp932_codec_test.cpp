@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 #include "encoding/dbcs.h"
 
 namespace tamber {

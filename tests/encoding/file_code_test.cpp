@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 #include "encoding/cp932_codec.h"
 
 namespace tamber {

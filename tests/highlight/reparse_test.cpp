@@ -16,7 +16,7 @@ class Reparse : public testing::Test {
   void SetUp() override {
     view.focus = true;  // 10 rows a screen, parsing with a C fountain
     view.parserFactory = [this] { return fountain.CreateParser(); };
-    text.AttachView(&view);
+    text.AttachView(&view, &view);
     std::string s;
     for (int i = 0; i < 1000; ++i) s += "int x;\r\n";
     RowLoader loader;

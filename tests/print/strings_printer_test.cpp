@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../settings/temp_dir.h"
+#include "support/temp_dir.h"
 #include "fake_print_device.h"
 #include "print/strings_printer_info.h"
 #include "settings/ini_file.h"

@@ -11,7 +11,7 @@
 #include "encoding/cp932_codec.h"
 #include "search/awk_str.h"
 #include "search/regexp_error.h"
-#include "../support/bytes.h"
+#include "support/bytes.h"
 
 namespace tamber {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 #include "encoding/cp932_codec.h"
 
 namespace tamber {

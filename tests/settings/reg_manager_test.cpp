@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 #include "encoding/file_io.h"
 #include "fake_messages.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tamber {
 namespace {

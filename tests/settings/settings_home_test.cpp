@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "encoding/file_io.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tamber {
 namespace {

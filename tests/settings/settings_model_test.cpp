@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 #include "encoding/cp932_codec.h"
 #include "encoding/file_io.h"
 #include "fake_messages.h"
 #include "serial/port_config.h"
 #include "settings/script_list.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tamber {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "../support/bytes.h"
+#include "support/bytes.h"
 #include "settings/ini_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tamber {
 namespace {

@@ -55,7 +55,11 @@ inline void Step(TTextEditor& e, Input& in) {
     case 14: if (op & 0x20) e.CutToClipboard(); else e.CopyToClipboard(); break;
     case 15: e.PasteFromClipboard(); break;
     case 16: e.BoxPaste(in.Bytes(1 + in.Byte() % 8)); break;
-    case 17: e.SetOverWrite(!e.OverWrite()); break;
+    case 17:
+      // A tab-width change keeps the history: undo must still reach the first bytes.
+      if (op & 0x40) e.Caret().SetTabSpaceCount(2 + 2 * (in.Byte() % 4));
+      else e.SetOverWrite(!e.OverWrite());
+      break;
     case 18: e.DeleteRow(e.Row()); break;
     case 19: e.SetSelTextBuf(in.Bytes(in.Byte() % 6)); break;
   }

@@ -26,7 +26,8 @@ class DepthParser : public TRowParser {
   }
 };
 
-class FakeView : public TTextEditorView {
+// It offers its own reparse policy: attach it with text.AttachView(&view, &view).
+class FakeView : public TTextChangeListener, public TReparsePolicy {
  public:
   bool focus = false;
   int caretRow = 0, caretCol = 0, topRow = 0;
@@ -41,10 +42,9 @@ class FakeView : public TTextEditorView {
   std::vector<int> invalidated;
 
   bool HasFocus() const override { return focus; }
-  int CaretRow() const override { return caretRow; }
-  int CaretCol() const override { return caretCol; }
-  void SetCaretRowCol(int r, int c) override { caretRow = r, caretCol = c; }
-  void SetCaretByteColumn(int r, int c) override { caretRow = r, caretCol = c; }
+  TRowCol CaretPosition() const override { return {caretRow, caretCol}; }
+  void SetCaretPosition(TRowCol at) override { caretRow = at.Row, caretCol = at.Col; }
+  void SetCaretByte(TRowByte at) override { caretRow = at.Row, caretCol = at.Byte; }
   void DropSelection() override { ++dropped; }
   void PullInsideRows(int maxRow) override {
     pulledTo = maxRow;
@@ -60,8 +60,7 @@ class FakeView : public TTextEditorView {
   void LinesUpdateBegun() override { ++linesBegun; }
   void LinesUpdateEnded() override { ++linesEnded; }
   int TopRow() const override { return topRow; }
-  int ScreenHeightPixels() const override { return height; }
-  int RowPitchPixels() const override { return pitch; }
+  Row ScreenRows() const override { return height / pitch; }
   bool InitBracketsFull() const override { return bracketsFull; }
   bool IsLoadingOrDestroying() const override { return loading; }
   std::unique_ptr<TRowParser> CreateRowParser() override {

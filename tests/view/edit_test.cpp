@@ -484,7 +484,7 @@ TEST_F(EditTest, ASessionUndoesToTheOriginalAndRedoesToTheEditedBytes) {
   }
 }
 
-TEST_F(EditTest, UndoListMaxIsSharedAndACaretOptionChangeEmptiesTheHistory) {
+TEST_F(EditTest, UndoListMaxIsSharedBetweenTheViewsOfAText) {
   TTextEditor second;
   second.AttachText(e);
   e.SetUndoListMax(10);
@@ -494,9 +494,56 @@ TEST_F(EditTest, UndoListMaxIsSharedAndACaretOptionChangeEmptiesTheHistory) {
   EXPECT_EQ(e.Text().UndoObj().UndoList().size(), 64u);
   second.Undo();
   EXPECT_EQ(e.Lines().GetTextStr(), "abc" + std::string(69, 'x'));
-  e.Caret().SetTabSpaceCount(4);
-  EXPECT_FALSE(e.CanUndo());
-  EXPECT_FALSE(e.CanRedo());
+}
+
+// Rows that a refold takes away leave no caret or box corner behind them:
+// a narrower tab joins a folded line into one row; unindenting a box that
+// reaches the last folded row shortens its line onto fewer rows.
+TEST_F(EditTest, RowsARefoldTakesAwayLeaveNoCaretOrSelectionBehind) {
+  Wrap();  // 20 columns
+  Start(std::string(17, ' ') + "\t", 1, 0);  // the tab takes 7 columns: two rows
+  ASSERT_EQ(e.Text().Count(), 2);
+  e.Caret().SetTabSpaceCount(2);
+  EXPECT_EQ(e.Text().Count(), 1);
+  EXPECT_NO_THROW(e.CheckInvariants());
+  EXPECT_EQ(e.Row(), 0);
+
+  e.Caret().SetFreeCaret(true);
+  Start("ab\r\n" + std::string(18, ' ') + "\t", 0, 1);  // the tab reaches column 20: folded
+  ASSERT_EQ(e.Text().Count(), 3);
+  e.SetSelectionMode(smBox);
+  Select(2, 1, 0, 1);  // the anchor on the last row
+  e.UnindentSelection();  // the blank run loses a column: the tab fits on its row
+  EXPECT_EQ(e.Text().Count(), 2);
+  EXPECT_NO_THROW(e.CheckInvariants());
+  EXPECT_LE(e.SelBottomRow(), 1);
+}
+
+// The history outlives a change of the tab width: undo puts the caret back on
+// the byte it stood on (past a row's end, as many columns past it), measured
+// with the new width, with word wrap off and on.
+TEST_F(EditTest, UndoAfterATabWidthChangePutsTheCaretOnTheSameByte) {
+  for (const bool wrap : {false, true}) {
+    e.Caret().SetTabSpaceCount(8);
+    if (wrap) Wrap();
+    Start("\tab\r\n\tcd\r\n", 0, 10);  // after "b": tab 8 columns, a, b
+    e.InsertText("x");
+    e.Caret().SetFreeCaret(true);
+    e.SetRowCol(1, 12);  // two columns past the end of "\tcd"
+    e.InsertText("y");   // pads the row with spaces up to the caret
+    e.Caret().SetTabSpaceCount(4);
+    ASSERT_TRUE(e.CanUndo()) << wrap;
+    ASSERT_TRUE(e.Undo());
+    EXPECT_EQ(e.Lines().GetTextStr(), "\tabx\r\n\tcd\r\n") << wrap;
+    EXPECT_EQ(std::pair(e.Row(), e.Col()), std::pair(1, 8)) << wrap;  // 4 + "cd" + 2 past it
+    ASSERT_TRUE(e.Undo());
+    EXPECT_EQ(e.Lines().GetTextStr(), "\tab\r\n\tcd\r\n") << wrap;
+    EXPECT_EQ(std::pair(e.Row(), e.Col()), std::pair(0, 6)) << wrap;  // after "b": 4 + 2
+    ASSERT_TRUE(e.Redo());
+    ASSERT_TRUE(e.Redo());
+    EXPECT_EQ(e.Lines().GetTextStr(), "\tabx\r\n\tcd  y\r\n") << wrap;
+    e.Caret().SetFreeCaret(false);
+  }
 }
 
 }  // namespace
