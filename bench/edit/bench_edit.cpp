@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 
-#include "view/text_editor.h"
+#include "highlight/language_fountains.h"
 #include "support/bench_data.h"
+#include "view/furniture.h"
+#include "view/text_editor.h"
 
 namespace tamber {
 namespace {
@@ -113,6 +116,55 @@ void BM_TypeInMiddleOfUnwrappedLine(benchmark::State& state) {
   TypeUndoRedo(state, e, 1000);
 }
 BENCHMARK(BM_TypeInMiddleOfUnwrappedLine)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// One character typed in the middle of row 0 of the 100 MB Shift-JIS file
+// and the same in the middle of its last row, through the editor as a key
+// would, with C colouring and a screen of 50 rows: the key must cost the same
+// wherever it falls in the text. Each iteration types kBatch keys on row 0,
+// undoes them, then the same on the last row; the two take turns so a load
+// on the machine falls on both alike. Reported: CPU µs per key on each row
+// and their ratio (row 0 over last row).
+void BM_TypeOnRow0AgainstLastRowOf100MB(benchmark::State& state) {
+  TTextEditor e;
+  TTextEditorFurniture furniture(e);
+  TCFountain fountain;
+  furniture.SetFountain(&fountain);
+  furniture.SetFontMetrics({16, 13, 0, 8});
+  const TViewLayout& probe = furniture.Layout();
+  furniture.SetClientSize(probe.TextLeft + 160 * 8 + 12, probe.TextTop + 50 * probe.RowPitch + 5);
+  e.Lines().LoadFromFile(bench::SjisFile(100u << 20, "sjis-100mb.txt"));
+  constexpr int kBatch = 1000;
+  e.SetUndoListMax(2 * kBatch);
+  const int last = e.Text().Count() - 1;
+  // The rows before each place parsed, as painting them would leave them.
+  e.Text().ReparseFrom(last, false);
+  double us[2] = {0, 0};
+  std::int64_t keys = 0;
+  for (auto _ : state) {
+    for (const int which : {0, 1}) {
+      const int row = which == 0 ? 0 : last;
+      e.SetRowCol(row, e.RowWidth(row) / 2);
+      const double t0 = ThreadCpuMicros();
+      for (int i = 0; i < kBatch; ++i) e.InsertText("x");
+      us[which] += ThreadCpuMicros() - t0;
+      state.PauseTiming();
+      for (int i = 0; i < kBatch; ++i) e.Undo();
+      state.ResumeTiming();
+    }
+    keys += kBatch;
+  }
+  state.counters["row0_us"] = us[0] / static_cast<double>(keys);
+  state.counters["last_us"] = us[1] / static_cast<double>(keys);
+  state.counters["row0_over_last"] = us[0] / us[1];
+  state.counters["rows"] = e.Text().Count();
+}
+BENCHMARK(BM_TypeOnRow0AgainstLastRowOf100MB)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tamber

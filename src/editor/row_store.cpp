@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "base/assert.h"
 #include "editor/row_attribute.h"
 
 namespace tamber {
@@ -31,7 +32,7 @@ RowBlock CopyRows(const RowBlock& src, std::size_t from, std::size_t n) {
   const std::size_t end = src.Begin(from + n);
   b.bytes.assign(src.bytes.View(), base, end - base);
   b.ends.reserve(n);
-  for (std::size_t k = from; k < from + n; ++k) b.ends.push_back(src.ends[k] - base);
+  for (std::size_t k = from; k < from + n; ++k) b.ends.push_back(src.End(k) - base);
   b.attr.assign(src.attr.begin() + from, src.attr.begin() + from + n);
   b.extra.assign(src.extra.begin() + from, src.extra.begin() + from + n);
   if (!src.carry.empty()) b.carry.assign(src.carry.begin() + from, src.carry.begin() + from + n);
@@ -45,7 +46,7 @@ void EraseInBlock(RowBlock& b, std::size_t k, std::size_t m) {
   const std::size_t from = b.Begin(k), to = b.Begin(k + m), gone = to - from;
   b.bytes.erase(from, gone);
   b.ends.erase(b.ends.begin() + k, b.ends.begin() + k + m);
-  for (std::size_t j = k; j < b.ends.size(); ++j) b.ends[j] -= gone;
+  b.ShiftEnds(k, 0 - gone);
   b.attr.erase(b.attr.begin() + k, b.attr.begin() + k + m);
   b.extra.erase(b.extra.begin() + k, b.extra.begin() + k + m);
   if (!b.carry.empty()) b.carry.erase(b.carry.begin() + k, b.carry.begin() + k + m);
@@ -58,7 +59,7 @@ void AppendBlock(RowBlock& dst, RowBlock&& src) {
   dst.source = {};
   const std::size_t base = dst.bytes.size();
   dst.bytes += src.bytes.View();
-  for (const std::size_t e : src.ends) dst.ends.push_back(base + e);
+  for (std::size_t k = 0; k < src.ends.size(); ++k) dst.ends.push_back(base + src.End(k) + dst.origin);
   const std::size_t dstRows = dst.attr.size();
   dst.attr.insert(dst.attr.end(), src.attr.begin(), src.attr.end());
   dst.extra.insert(dst.extra.end(), src.extra.begin(), src.extra.end());
@@ -82,6 +83,18 @@ void Require(bool ok, const char* what) {
 }
 
 }  // namespace
+
+// ---- RowBlock ----
+
+void RowBlock::ShiftEnds(std::size_t k, std::size_t d) {
+  if (d == 0) return;
+  if (k < ends.size() - k) {
+    for (std::size_t j = 0; j < k; ++j) ends[j] -= d;
+    origin -= d;
+  } else {
+    for (std::size_t j = k; j < ends.size(); ++j) ends[j] += d;
+  }
+}
 
 // ---- BlockBytes ----
 
@@ -222,6 +235,8 @@ void RowStore::AddTotals(const RowBlock& b, int sign) {
 
 void RowStore::Dirty(std::size_t block) {
   if (treeStale_) return;
+  // The fields of one row are set one after another: a block is listed once.
+  if (std::find(dirty_.begin(), dirty_.end(), block) != dirty_.end()) return;
   // Many blocks changed between two lookups: one rebuild costs less.
   if (dirty_.size() >= 64) {
     treeStale_ = true;
@@ -291,7 +306,17 @@ RowStore::Place RowStore::Find(std::size_t i) const {
 }
 
 std::pair<std::size_t, std::size_t> RowStore::Locate(std::size_t i) const {
+  // The lookups of one edit or one painted row mostly fall in the block the
+  // last one found: its rows are told by its first row and its live count.
+  if (hintBlock_ < blocks_.size() && i >= hintFirst_ && i - hintFirst_ < blocks_[hintBlock_].Rows())
+    return {hintBlock_, i - hintFirst_};
+  // The last row is asked for after every change (the caret's bound).
+  if (count_ != 0 && i + 1 == count_) return {blocks_.size() - 1, blocks_.back().Rows() - 1};
   const Place p = Find(i);
+  if (p.block < blocks_.size() && p.row < blocks_[p.block].Rows()) {
+    hintBlock_ = p.block;
+    hintFirst_ = p.before.rows;
+  }
   return {p.block, p.row};
 }
 
@@ -376,10 +401,13 @@ void RowStore::MarkUnparsedFrom(std::size_t row) { unparsedFrom_ = std::min(unpa
 void RowStore::SetText(std::size_t i, std::string_view s) {
   const auto [b, k] = Locate(i);
   RowBlock& blk = blocks_[b];
+  const std::size_t from = blk.Begin(k), oldLen = blk.End(k) - from;
+  // A row put back as it was (the row after an edit that was refolded) leaves
+  // the block as it is, its place in the file it was read from included.
+  if (blk.bytes.View().substr(from, oldLen) == s) return;
   blk.source = {};
-  const std::size_t from = blk.Begin(k), oldLen = blk.ends[k] - from;
   blk.bytes.replace(from, oldLen, s);
-  for (std::size_t j = k; j < blk.ends.size(); ++j) blk.ends[j] = blk.ends[j] - oldLen + s.size();
+  blk.ShiftEnds(k, s.size() - oldLen);
   totals_.bytes = totals_.bytes - oldLen + s.size();
   Dirty(b);
   if (blk.bytes.size() > kMaxBlockBytes && blk.Rows() > 1) Normalize(b);
@@ -389,10 +417,10 @@ void RowStore::SpliceText(std::size_t i, std::size_t at, std::size_t removed, st
   const auto [b, k] = Locate(i);
   RowBlock& blk = blocks_[b];
   blk.source = {};
-  const std::size_t from = blk.Begin(k), len = blk.ends[k] - from;
+  const std::size_t from = blk.Begin(k), len = blk.End(k) - from;
   if (at > len || removed > len - at) throw std::out_of_range("RowStore::SpliceText");
   blk.bytes.replace(from + at, removed, s);
-  for (std::size_t j = k; j < blk.ends.size(); ++j) blk.ends[j] = blk.ends[j] - removed + s.size();
+  blk.ShiftEnds(k, s.size() - removed);
   totals_.bytes = totals_.bytes - removed + s.size();
   Dirty(b);
   if (blk.bytes.size() > kMaxBlockBytes && blk.Rows() > 1) Normalize(b);
@@ -500,8 +528,8 @@ static void SpliceRows(RowBlock& blk, std::size_t k, RowBlock&& f) {
   const std::size_t at = blk.Begin(k), add = f.bytes.size(), oldRows = blk.Rows();
   const auto pos = static_cast<std::ptrdiff_t>(k);
   blk.bytes.insert(at, f.bytes.View());
-  for (std::size_t j = k; j < blk.ends.size(); ++j) blk.ends[j] += add;
-  for (std::size_t& e : f.ends) e += at;
+  blk.ShiftEnds(k, add);
+  for (std::size_t e = 0; e < f.ends.size(); ++e) f.ends[e] = at + f.End(e) + blk.origin;
   blk.ends.insert(blk.ends.begin() + pos, f.ends.begin(), f.ends.end());
   blk.attr.insert(blk.attr.begin() + pos, f.attr.begin(), f.attr.end());
   blk.extra.insert(blk.extra.begin() + pos, f.extra.begin(), f.extra.end());
@@ -537,6 +565,7 @@ void RowStore::InsertBlocks(std::size_t i, std::vector<RowBlock> fresh) {
       SpliceRows(blk, k, std::move(fresh[0]));
       AddTotals(blk, +1);
       Dirty(b);
+      RowsMoved();
       if (unparsedFrom_ != kNoWatermark && i < unparsedFrom_) unparsedFrom_ += n;
       return;
     }
@@ -569,6 +598,42 @@ void RowStore::Insert(std::size_t i, const RowStore& src, std::size_t from, std:
 }
 
 void RowStore::InsertText(std::size_t i, std::string_view text) {
+  // A row that fits the block at the place goes straight in: the rows of a
+  // list built row by row (an edit's new rows) cost no block of their own.
+  if (blocks_.empty()) {
+    blocks_.emplace_back();  // filled below: no lookup meets it empty
+    // An edit's new rows are a few: room for them from the start.
+    blocks_.back().ends.reserve(4);
+    blocks_.back().attr.reserve(4);
+    blocks_.back().extra.reserve(4);
+    Restructured();
+  }
+  {
+    const auto [b, k] = count_ == 0 ? std::pair<std::size_t, std::size_t>(0, 0) : Locate(std::min(i, count_));
+    RowBlock& blk = blocks_[b];
+    if (blk.Rows() == 0 || (blk.Rows() < kMaxBlockRows && blk.bytes.size() + text.size() <= kMaxBlockBytes)) {
+      blk.source = {};
+      const std::size_t at = blk.Begin(k);
+      const auto pos = static_cast<std::ptrdiff_t>(k);
+      blk.bytes.insert(at, text);
+      blk.ShiftEnds(k, text.size());
+      blk.ends.insert(blk.ends.begin() + pos, at + text.size() + blk.origin);
+      blk.attr.insert(blk.attr.begin() + pos, 0);
+      blk.extra.insert(blk.extra.begin() + pos, 0);
+      if (!blk.carry.empty()) blk.carry.insert(blk.carry.begin() + pos, std::string());
+      if (!blk.tag.empty()) blk.tag.insert(blk.tag.begin() + pos, 0);
+      static_assert(rowbits::AttributeOf(0) == raBreak, "a bare row ends in a break");
+      ++blk.breaks;
+      ++count_;
+      ++totals_.rows;
+      ++totals_.breaks;
+      totals_.bytes += text.size();
+      Dirty(b);
+      RowsMoved();
+      if (unparsedFrom_ != kNoWatermark && i < unparsedFrom_) ++unparsedFrom_;
+      return;
+    }
+  }
   RowBlockBuilder builder;
   builder.Add(text, 0);
   InsertBlocks(i, builder.Finish());
@@ -611,6 +676,7 @@ void RowStore::Erase(std::size_t i, std::size_t n) {
   }
   if (first < blocks_.size() && blocks_[first].Rows() == 0)
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first));
+  RowsMoved();
   if (blocks_.size() != blocksBefore) {
     Restructured();
   } else {
@@ -632,6 +698,7 @@ void RowStore::Clear() {
   counted_.clear();
   dirty_.clear();
   treeStale_ = true;
+  RowsMoved();
   sourceFile_.reset();
 }
 
@@ -645,6 +712,8 @@ void RowStore::Swap(RowStore& o) noexcept {
   std::swap(counted_, o.counted_);
   std::swap(dirty_, o.dirty_);
   std::swap(treeStale_, o.treeStale_);
+  std::swap(hintBlock_, o.hintBlock_);
+  std::swap(hintFirst_, o.hintFirst_);
   std::swap(sourceFile_, o.sourceFile_);
 }
 
@@ -673,17 +742,21 @@ std::size_t RowStore::RowOfLineEnd(std::size_t k) const {
   const auto [b, before] = Descend(k, [](const Sums& s) { return s.rows - s.folded; });
   std::size_t seen = before.rows - before.folded;
   const RowBlock& blk = blocks_[b];
+  if (blk.folded == 0) return before.rows + (k - seen);  // every row ends a line
   for (std::size_t j = 0; j < blk.Rows(); ++j) {
     if (rowbits::AttributeOf(blk.attr[j]) == raFolded) continue;
     if (seen++ == k) return before.rows + j;
   }
-  return count_;  // not reached: the sums say block b holds it
+  // The sums say block b holds it; a release build answers "none" should they lie.
+  TAMBER_ASSERT(!"the block the sums chose holds the line end");
+  return count_;
 }
 
 std::size_t RowStore::LineEndsBefore(std::size_t row) const {
   if (blocks_.empty()) return 0;
   const auto [b, k, before] = Find(std::min(row, count_));
   std::size_t n = before.rows - before.folded;
+  if (blocks_[b].folded == 0) return n + k;  // every row ends a line
   for (std::size_t j = 0; j < k; ++j)
     if (rowbits::AttributeOf(blocks_[b].attr[j]) != raFolded) ++n;
   return n;
@@ -694,6 +767,8 @@ std::size_t RowStore::OffsetOfRow(std::size_t row) const {
   const auto [b, k, before] = Find(std::min(row, count_));
   const RowBlock& blk = blocks_[b];
   std::size_t off = OffsetOf(before.bytes, before.breaks) + blk.Begin(k);
+  if (blk.breaks == blk.Rows()) return off + 2 * k;  // every row ends in a break
+  if (blk.breaks == 0) return off;
   for (std::size_t j = 0; j < k; ++j)
     if (rowbits::AttributeOf(blk.attr[j]) == raBreak) off += 2;
   return off;
@@ -711,15 +786,29 @@ std::pair<std::size_t, std::size_t> RowStore::RowAtOffset(std::size_t offset) co
   }
   const RowBlock& blk = blocks_[b];
   std::size_t left = offset - OffsetOf(before.bytes, before.breaks);
+  if (blk.breaks == blk.Rows()) {
+    // Every row ends in a break, so row j ends at End(j) + 2 (j + 1): the
+    // first row ending past what is left holds it.
+    std::size_t lo = 0, hi = blk.Rows() - 1;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (blk.End(mid) + 2 * (mid + 1) > left) hi = mid;
+      else lo = mid + 1;
+    }
+    return {before.rows + lo, left - blk.Begin(lo) - 2 * lo};
+  }
   for (std::size_t j = 0; j < blk.Rows(); ++j) {
     const auto a = rowbits::AttributeOf(blk.attr[j]);
-    const std::size_t len = blk.ends[j] - blk.Begin(j);
+    const std::size_t len = blk.End(j) - blk.Begin(j);
     if (a == raLast || a == raNone) return {before.rows + j, left};
     const std::size_t share = len + (a == raBreak ? 2 : 0);
     if (share > left) return {before.rows + j, left};
     left -= share;
   }
-  return {before.rows + blk.Rows(), left};  // not reached: block b's end lies past the offset
+  // Block b's end lies past the offset; a release build answers the place
+  // after the block should the sums lie.
+  TAMBER_ASSERT(!"the block the sums chose holds the offset");
+  return {before.rows + blk.Rows(), left};
 }
 
 void RowStore::CheckInvariants() const {
@@ -732,8 +821,8 @@ void RowStore::CheckInvariants() const {
     Require(blk.ends.size() == blk.Rows() && blk.extra.size() == blk.Rows(), "field arrays differ");
     Require(blk.carry.empty() || blk.carry.size() == blk.Rows(), "carried texts misaligned");
     Require(blk.tag.empty() || blk.tag.size() == blk.Rows(), "tags misaligned");
-    for (std::size_t k = 0; k < blk.Rows(); ++k) Require(blk.ends[k] >= blk.Begin(k), "ends fall");
-    Require(blk.ends.back() == blk.bytes.size(), "last end is not the byte count");
+    for (std::size_t k = 0; k < blk.Rows(); ++k) Require(blk.End(k) >= blk.Begin(k), "ends fall");
+    Require(blk.End(blk.Rows() - 1) == blk.bytes.size(), "last end is not the byte count");
     Require(blk.source.stretch == 0 ||
                 (blk.source.place < blk.source.count && blk.source.begin <= blk.source.end),
             "block source out of its stretch");

@@ -8,11 +8,13 @@
 // over the blocks before one, and the block where a running sum crosses a
 // value, both cost O(log B); a block whose counts changed is brought into the
 // tree by the next lookup, and a change to the block list rebuilds the tree.
+// Lookups are not safe from two threads at once (they keep the tree and the
+// block last found).
 //
 // Invariants (CheckInvariants verifies them):
 //  - no block is empty; a block holds at most kMaxBlockRows rows, and at most
 //    kMaxBlockBytes bytes unless it holds a single row;
-//  - ends[] of a block rises and its last entry is the block's byte count;
+//  - the row ends of a block rise and the last is the block's byte count;
 //  - carry[] and tag[] of a block are empty (all rows empty / zero) or hold
 //    one entry per row;
 //  - every block's counts and the totals equal a recount of its rows, and the
@@ -23,10 +25,14 @@
 //    watermark and it, so marking a text unparsed from a row costs O(1).
 //
 // Costs (n rows, B = n / a few hundred blocks, b = rows of one block):
-//  - row lookup (text, words, carried text, tag): O(log B);
+//  - row lookup (text, words, carried text, tag): O(log B); O(1) in the block
+//    the last lookup found (the lookups of one edit or one painted screen
+//    mostly fall there) and for the last row;
 //  - Count, Bytes, Breaks, LineEnds, mark counts: O(1);
-//  - RowOfLineEnd, LineEndsBefore, OffsetOfRow, RowAtOffset: O(log B + b);
-//  - set a row's text: O(b + bytes of the block + log B); set a word: O(log B);
+//  - RowOfLineEnd, LineEndsBefore, OffsetOfRow, RowAtOffset: O(log B + b), and
+//    O(log B + log b) in a block whose rows all end in a break (no word wrap);
+//  - set a row's text: O(the rows and bytes of the block on the shorter side
+//    of the row + log B); set a word: O(log B);
 //  - insert or erase k rows within a block: O(b + k + log B); when blocks are
 //    added, removed, split or merged: O(b + k + B) (the block vector, and the
 //    tree rebuilt by the next lookup).
@@ -106,7 +112,11 @@ struct BlockSource {
 struct RowBlock {
   BlockSource source;
   BlockBytes bytes;
-  std::vector<std::size_t> ends;  // ends[k] = end of row k in bytes
+  // End(k) = ends[k] - origin is the end of row k in bytes. A change of a
+  // row's length moves the ends of the rows after it or, when fewer come
+  // before it, those before it and origin (the sums wrap modulo 2^64).
+  std::vector<std::size_t> ends;
+  std::size_t origin = 0;
   std::vector<std::uint32_t> attr;
   std::vector<std::uint32_t> extra;
   std::vector<std::string> carry;   // empty, or one per row
@@ -116,10 +126,15 @@ struct RowBlock {
   std::array<std::uint32_t, 16> marks{};  // rows holding each mark
 
   std::size_t Rows() const { return attr.size(); }
-  std::size_t Begin(std::size_t k) const { return k ? ends[k - 1] : 0; }
+  std::size_t End(std::size_t k) const { return ends[k] - origin; }
+  std::size_t Begin(std::size_t k) const { return k ? End(k - 1) : 0; }
   std::string_view Text(std::size_t k) const {
-    return bytes.View().substr(Begin(k), ends[k] - Begin(k));
+    const std::size_t from = Begin(k);
+    return bytes.View().substr(from, End(k) - from);
   }
+  // Rows k and after grow by d bytes (d taken modulo 2^64, so it may shrink
+  // them): O(min(k, Rows() - k)).
+  void ShiftEnds(std::size_t k, std::size_t d);
 };
 
 class RowStore;
@@ -284,7 +299,13 @@ class RowStore {
   // The counts of a block changed: the next lookup brings them into the tree.
   void Dirty(std::size_t block);
   // Blocks were added, removed, split or merged: the next lookup rebuilds the tree.
-  void Restructured() { treeStale_ = true; }
+  void Restructured() {
+    treeStale_ = true;
+    RowsMoved();
+  }
+  // Rows came into or left a block: the block the last lookup found may no
+  // longer start where it did.
+  void RowsMoved() const { hintBlock_ = kNoHint; }
   void Materialize(std::size_t i);
   void Normalize(std::size_t b);
   void MergeAround(std::size_t b);
@@ -302,6 +323,9 @@ class RowStore {
   mutable std::vector<Sums> counted_;  // counted_[b] = what the tree holds for block b
   mutable std::vector<std::size_t> dirty_;  // blocks whose counts the tree lacks
   mutable bool treeStale_ = true;
+  // The block the last row lookup found and its first row (kNoHint: none).
+  static constexpr std::size_t kNoHint = std::numeric_limits<std::size_t>::max();
+  mutable std::size_t hintBlock_ = kNoHint, hintFirst_ = 0;
   std::shared_ptr<const RowSourceFile> sourceFile_;
 };
 

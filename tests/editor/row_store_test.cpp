@@ -211,6 +211,97 @@ TEST_P(RowStoreRandomTest, AgreesWithAVectorOfRowsUnderRandomEdits) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RowStoreRandomTest, ::testing::Values(1u, 2u, 3u, 4u));
 
+// A lookup right after an edit must not take the block an earlier lookup
+// found for where it stood before rows came or went, and a row's length
+// change must reach the rows on both sides of it in its block.
+TEST(RowStoreTest, RowsReadRightAfterEachEditAgreeWithAVector) {
+  std::mt19937 rng(7);
+  auto pick = [&](std::size_t n) { return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng) : 0; };
+  int made = 0;
+  auto text = [&](std::size_t len) { return "r" + std::to_string(made++) + std::string(len, 'a' + pick(26)); };
+  auto rowsOf = [&](std::size_t k) {
+    std::vector<ModelRow> add(k);
+    for (ModelRow& r : add) {
+      r.text = text(pick(60));
+      r.attr = raBreak;
+    }
+    return add;
+  };
+  Model m;
+  m.rows = rowsOf(3000);
+  RowStore s = StoreOf(m.rows);
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t n = m.rows.size();
+    // A row read first, so the store remembers the block holding it.
+    const std::size_t seen = pick(n);
+    ASSERT_EQ(s.Text(seen), m.rows[seen].text);
+    std::size_t at = pick(n);
+    switch (pick(5)) {
+      case 0: {  // a few rows, or enough to add blocks
+        at = pick(n + 1);
+        const std::vector<ModelRow> add = rowsOf(pick(10) ? 1 + pick(3) : 600 + pick(600));
+        s.Insert(at, StoreOf(add), 0, add.size());
+        m.Insert(at, add);
+        break;
+      }
+      case 1: {  // a few rows, or enough to empty blocks
+        if (n < 10) break;
+        const std::size_t k = 1 + std::min(n - at - 1, pick(10) ? pick(3) : 600 + pick(600));
+        s.Erase(at, k);
+        m.Erase(at, k);
+        break;
+      }
+      case 2: {  // a new length, now and then one that splits the block
+        const std::string t = text(pick(50) ? pick(80) : 70000);
+        s.SetText(at, t);
+        m.rows[at].text = t;
+        break;
+      }
+      case 3: {
+        std::string& t = m.rows[at].text;
+        const std::size_t from = pick(t.size() + 1), removed = std::min(pick(4), t.size() - from);
+        const std::string put(pick(4), 'Z');
+        s.SpliceText(at, from, removed, put);
+        t.replace(from, removed, put);
+        break;
+      }
+      case 4: {  // one bare row, as a list adds it
+        at = pick(n + 1);
+        ModelRow r;
+        r.text = text(pick(pick(50) ? 60 : 40000));
+        s.InsertText(at, r.text);
+        m.Insert(at, {r});
+        break;
+      }
+    }
+    const std::size_t now = m.rows.size();
+    for (const std::size_t r : {seen - 1, seen, seen + 1, at - 1, at, at + 1, now - 1, pick(now)}) {
+      if (r >= now) continue;
+      ASSERT_EQ(s.Text(r), m.rows[r].text) << "step " << step << " row " << r;
+      ASSERT_EQ(s.Attr(r), m.rows[r].attr) << "step " << step << " row " << r;
+    }
+    if (step % 100 == 0) s.CheckInvariants();
+  }
+  ExpectSame(s, m);
+}
+
+// Putting a row back as it was (the row after an edit, refolded with it)
+// changes nothing, so its block can still be copied from the file on a save.
+TEST(RowStoreTest, ARowSetToItsOwnTextKeepsItsBlockInTheFile) {
+  RowBlockBuilder b;
+  b.Add("one", raBreak);
+  b.Add("two", raBreak);
+  b.EndStretch(10, 1);
+  RowStore s(b.Finish());
+  ASSERT_NE(s.Block(0).source.stretch, 0u);
+  s.SetText(1, "two");
+  EXPECT_NE(s.Block(0).source.stretch, 0u);
+  s.SetText(1, "twO");
+  EXPECT_EQ(s.Block(0).source.stretch, 0u);
+  EXPECT_EQ(s.Text(1), "twO");
+  EXPECT_EQ(s.Bytes(), 6u);
+}
+
 TEST(RowStoreTest, LastRowStopsTheOffsetWalkEvenPastTheEnd) {
   RowBlockBuilder b;
   b.Add("ab", raBreak);
