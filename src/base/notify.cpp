@@ -6,11 +6,11 @@
 namespace tamber {
 
 void TNotifyPersistent::Changed() {
-  if (update_count_ == 0 && on_change_) on_change_(*this);
+  if (updateCount_ == 0 && onChange_) onChange_(*this);
 }
 
 void TNotifyPersistent::EndUpdate() {
-  if (update_count_ > 0) --update_count_;
+  if (updateCount_ > 0) --updateCount_;
   Changed();
 }
 

@@ -34,26 +34,26 @@ class TNotifyPersistent : public TObject {
   TNotifyPersistent(const TNotifyPersistent&) = delete;
   TNotifyPersistent& operator=(const TNotifyPersistent&) = delete;
 
-  const TNotifyEvent& OnChange() const { return on_change_; }
-  void SetOnChange(TNotifyEvent handler) { on_change_ = std::move(handler); }
+  const TNotifyEvent& OnChange() const { return onChange_; }
+  void SetOnChange(TNotifyEvent handler) { onChange_ = std::move(handler); }
 
   // Calls the handler with this object unless an update is in progress.
   virtual void Changed();
-  void BeginUpdate() { ++update_count_; }
+  void BeginUpdate() { ++updateCount_; }
   // Leaves one level of update and reports the change.
   virtual void EndUpdate();
-  int UpdateCount() const { return update_count_; }
+  int UpdateCount() const { return updateCount_; }
   // A handler entry for sub-objects: reports a change of this object unless
   // the sender is this object itself.
   void ChangedProc(TObject& sender);
 
  protected:
   // Leaves one level of update; true when that was the outermost one.
-  bool LeaveUpdate() { return update_count_ > 0 && --update_count_ == 0; }
+  bool LeaveUpdate() { return updateCount_ > 0 && --updateCount_ == 0; }
 
  private:
-  TNotifyEvent on_change_;
-  int update_count_ = 0;
+  TNotifyEvent onChange_;
+  int updateCount_ = 0;
 };
 
 class TNotifyOption : public TNotifyPersistent {

@@ -63,7 +63,7 @@ TTextEditorFountain::TTextEditorFountain()
 TTextEditorFountain::~TTextEditorFountain() = default;
 
 void TTextEditorFountain::SetCommenter(std::string_view v) { commenter_ = std::string(v); }
-void TTextEditorFountain::SetHexPrefix(std::string_view v) { hex_prefix_ = std::string(v); }
+void TTextEditorFountain::SetHexPrefix(std::string_view v) { hexPrefix_ = std::string(v); }
 void TTextEditorFountain::SetQuotation(std::string_view v) { quotation_ = std::string(v); }
 
 template <class F>
@@ -104,9 +104,9 @@ void TTextEditorFountain::ForEachColor(const std::function<void(TFountainColor&)
 // ---- TTextEditorParser
 
 TTextEditorParser::TTextEditorParser(TTextEditorFountain* fountain) : TFountainParser(fountain) {
-  resume_table_[tokQuotation] = static_cast<TScanOp>(&TTextEditorParser::ScanQuotation);
-  resume_table_[tokControlCode] = static_cast<TScanOp>(&TTextEditorParser::ScanControlCode);
-  resume_table_[tokControlHex] = static_cast<TScanOp>(&TTextEditorParser::ScanControlHex);
+  resumeTable_[tokQuotation] = static_cast<TScanOp>(&TTextEditorParser::ScanQuotation);
+  resumeTable_[tokControlCode] = static_cast<TScanOp>(&TTextEditorParser::ScanControlCode);
+  resumeTable_[tokControlHex] = static_cast<TScanOp>(&TTextEditorParser::ScanControlHex);
 }
 
 bool TTextEditorParser::IsResumableKind(TTokenKind kind) const {
@@ -117,7 +117,7 @@ bool TTextEditorParser::IsResumableKind(TTokenKind kind) const {
 // quotation, "#$", "#", hexadecimal prefix, then the table.
 void TTextEditorParser::DispatchToken() {
   TTextEditorFountain& f = EditorFountain();
-  if (open_bracket_ == kNoBracket && MatchBracketOpen()) ScanBracket();
+  if (openBracket_ == kNoBracket && MatchBracketOpen()) ScanBracket();
   else if (f.Mail() && MatchMail()) ScanMail();
   else if (f.Url() && MatchUrl()) ScanUrl();
   else if (IsCommenter()) ScanToLineEnd();
@@ -130,7 +130,7 @@ void TTextEditorParser::DispatchToken() {
 
 bool TTextEditorParser::IsCommenter() {
   const std::string& c = EditorFountain().Commenter();
-  if (c.empty() || c.size() > static_cast<std::size_t>(row_end_ - cursor_) ||
+  if (c.empty() || c.size() > static_cast<std::size_t>(rowEnd_ - cursor_) ||
       std::memcmp(cursor_, c.data(), c.size()) != 0)
     return false;
   cursor_ += c.size();
@@ -188,7 +188,7 @@ void TTextEditorParser::ScanControlCode() {
 
 bool TTextEditorParser::IsHexPrefix() {
   const std::string& prefix = EditorFountain().HexPrefix();
-  if (prefix.empty() || prefix.size() > static_cast<std::size_t>(row_end_ - cursor_)) return false;
+  if (prefix.empty() || prefix.size() > static_cast<std::size_t>(rowEnd_ - cursor_)) return false;
   auto upper = [](unsigned char b) { return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 32) : b; };
   for (std::size_t i = 0; i < prefix.size(); ++i)
     if (upper(cursor_[i]) != upper(static_cast<unsigned char>(prefix[i]))) return false;
@@ -205,8 +205,8 @@ const TFountainColor* TTextEditorParser::TokenColor() const {
     case tokFloat:
     case tokHex: return &c.Int();
     case tokBracket:
-      if (token_bracket_ >= 0 && token_bracket_ < fountain_->Brackets().Count())
-        return &fountain_->Brackets().Items(token_bracket_).ItemColor();
+      if (tokenBracket_ >= 0 && tokenBracket_ < fountain_->Brackets().Count())
+        return &fountain_->Brackets().Items(tokenBracket_).ItemColor();
       return nullptr;
     case tokComment: return &c.Comment();
     case tokReserved: return &c.Reserve();

@@ -63,9 +63,9 @@ class TTextEditorFountain : public TFountain {
   // These store without a report; the View's setters report.
   const std::string& Commenter() const { return commenter_; }
   void SetCommenter(std::string_view v);
-  bool ControlCode() const { return control_code_; }
-  void SetControlCode(bool v) { control_code_ = v; }
-  const std::string& HexPrefix() const { return hex_prefix_; }
+  bool ControlCode() const { return controlCode_; }
+  void SetControlCode(bool v) { controlCode_ = v; }
+  const std::string& HexPrefix() const { return hexPrefix_; }
   void SetHexPrefix(std::string_view v);
   bool Mail() const { return mail_; }
   void SetMail(bool v) { mail_ = v; }
@@ -86,8 +86,8 @@ class TTextEditorFountain : public TFountain {
   template <class F> void ForTokenColors(F f);
   std::unique_ptr<TTextEditorColors> colors_;
   std::string commenter_;
-  bool control_code_ = false;
-  std::string hex_prefix_;
+  bool controlCode_ = false;
+  std::string hexPrefix_;
   bool mail_ = false;
   std::string quotation_;
   bool url_ = false;

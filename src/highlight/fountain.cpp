@@ -3,9 +3,9 @@
 namespace tamber {
 
 TFountain::TFountain(std::unique_ptr<TFountainBracketCollection> brackets)
-    : change_handlers_(*this),
+    : changeHandlers_(*this),
       brackets_(brackets ? std::move(brackets) : std::make_unique<TFountainBracketCollection>()) {
-  brackets_->SetOnChange([this](TObject&) { change_handlers_.Changed(); });
+  brackets_->SetOnChange([this](TObject&) { changeHandlers_.Changed(); });
   WireColor(reserve_);
 }
 
@@ -14,12 +14,12 @@ TFountain::~TFountain() {
 }
 
 void TFountain::WireColor(TFountainColor& color) {
-  color.SetOnChange([this](TObject&) { change_handlers_.Changed(); });
+  color.SetOnChange([this](TObject&) { changeHandlers_.Changed(); });
 }
 
 void TFountain::SetReserveWordList(const TWordList& v) {
-  reserve_word_list_.Assign(v);
-  change_handlers_.Changed();
+  reserveWordList_.Assign(v);
+  changeHandlers_.Changed();
 }
 
 void TFountain::ForEachColor(const std::function<void(TFountainColor&)>& visit) {

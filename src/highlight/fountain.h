@@ -25,10 +25,10 @@ class TFountain : public TObject {
   TFountain& operator=(const TFountain&) = delete;
 
   // Extensions with the dot (".pas"), compared ignoring case.
-  TWordList& FileExtList() { return file_ext_list_; }
-  const TWordList& FileExtList() const { return file_ext_list_; }
-  void SetFileExtList(const TWordList& v) { file_ext_list_.Assign(v); }
-  bool HasFileExt(std::string_view ext) const { return file_ext_list_.Contains(ext); }
+  TWordList& FileExtList() { return fileExtList_; }
+  const TWordList& FileExtList() const { return fileExtList_; }
+  void SetFileExtList(const TWordList& v) { fileExtList_.Assign(v); }
+  bool HasFileExt(std::string_view ext) const { return fileExtList_.Contains(ext); }
 
   TFountainBracketCollection& Brackets() { return *brackets_; }
   const TFountainBracketCollection& Brackets() const { return *brackets_; }
@@ -39,12 +39,12 @@ class TFountain : public TObject {
   void SetReserve(const TFountainColor& v) { reserve_.Assign(v); }
 
   // Changing the list's contents directly reports nothing; SetReserveWordList does.
-  TWordList& ReserveWordList() { return reserve_word_list_; }
-  const TWordList& ReserveWordList() const { return reserve_word_list_; }
+  TWordList& ReserveWordList() { return reserveWordList_; }
+  const TWordList& ReserveWordList() const { return reserveWordList_; }
   void SetReserveWordList(const TWordList& v);
 
   // The editors that show this fountain listen here.
-  TNotifyEventList& ChangeHandlers() { return change_handlers_; }
+  TNotifyEventList& ChangeHandlers() { return changeHandlers_; }
 
   // A new tokenizer of this fountain's kind; the caller owns it.
   virtual std::unique_ptr<TFountainParser> CreateParser() = 0;
@@ -61,10 +61,10 @@ class TFountain : public TObject {
   void WireColor(TFountainColor& color);
 
  private:
-  TWordList file_ext_list_;
-  TNotifyEventList change_handlers_;
+  TWordList fileExtList_;
+  TNotifyEventList changeHandlers_;
   std::unique_ptr<TFountainBracketCollection> brackets_;
-  TWordList reserve_word_list_;
+  TWordList reserveWordList_;
   TFountainColor reserve_;
 };
 

@@ -3,8 +3,8 @@
 namespace tamber {
 
 void TFountainColor::SetBkColor(TColor v) {
-  if (bk_color_ == v) return;
-  bk_color_ = v;
+  if (bkColor_ == v) return;
+  bkColor_ = v;
   Changed();
 }
 
@@ -21,7 +21,7 @@ void TFountainColor::SetStyle(TFontStyles v) {
 }
 
 void TFountainColor::Assign(const TFountainColor& source) {
-  bk_color_ = source.bk_color_;
+  bkColor_ = source.bkColor_;
   color_ = source.color_;
   style_ = source.style_;
   Changed();

@@ -12,7 +12,7 @@ namespace tamber {
 // already has reports nothing; every other change is reported once.
 class TFountainColor : public TNotifyPersistent {
  public:
-  TColor BkColor() const { return bk_color_; }
+  TColor BkColor() const { return bkColor_; }
   TColor Color() const { return color_; }
   TFontStyles Style() const { return style_; }
   void SetBkColor(TColor v);
@@ -21,11 +21,11 @@ class TFountainColor : public TNotifyPersistent {
   // Copies the three values and reports one change.
   void Assign(const TFountainColor& source);
   bool SameAs(const TFountainColor& o) const {
-    return bk_color_ == o.bk_color_ && color_ == o.color_ && style_ == o.style_;
+    return bkColor_ == o.bkColor_ && color_ == o.color_ && style_ == o.style_;
   }
 
  private:
-  TColor bk_color_ = clNone;
+  TColor bkColor_ = clNone;
   TColor color_ = clNone;
   TFontStyles style_ = 0;
 };

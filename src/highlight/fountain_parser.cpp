@@ -52,41 +52,41 @@ int TFountainParser::CharBytes(const unsigned char* p) {
 }
 
 void TFountainParser::BuildTables() {
-  char_table_.fill(&TFountainParser::ScanSymbol);
-  char_table_[0x00] = &TFountainParser::ScanZero;
-  char_table_[0x09] = &TFountainParser::ScanTab;
-  char_table_[0x0A] = &TFountainParser::ScanLF;
-  char_table_[0x0D] = &TFountainParser::ScanCR;
-  for (int c = '0'; c <= '9'; ++c) char_table_[c] = &TFountainParser::ScanNumber;
-  for (int c = 'A'; c <= 'Z'; ++c) char_table_[c] = &TFountainParser::ScanWord;
-  for (int c = 'a'; c <= 'z'; ++c) char_table_[c] = &TFountainParser::ScanWord;
-  char_table_['_'] = &TFountainParser::ScanWord;
-  char_table_[0x81] = &TFountainParser::ScanWideSymbol;
-  for (int c = 0x84; c <= 0x87; ++c) char_table_[c] = &TFountainParser::ScanWideSymbol;
-  char_table_[0x82] = &TFountainParser::ScanWideRun;
-  char_table_[0x83] = &TFountainParser::ScanWideRun;
-  for (int c = 0x88; c <= 0x9F; ++c) char_table_[c] = &TFountainParser::ScanKanji;
-  for (int c = 0xE0; c <= 0xFC; ++c) char_table_[c] = &TFountainParser::ScanKanji;
-  for (int c = 0xA1; c <= 0xA5; ++c) char_table_[c] = &TFountainParser::ScanHalfKanaSymbol;
-  for (int c = 0xA6; c <= 0xDF; ++c) char_table_[c] = &TFountainParser::ScanHalfKana;
+  charTable_.fill(&TFountainParser::ScanSymbol);
+  charTable_[0x00] = &TFountainParser::ScanZero;
+  charTable_[0x09] = &TFountainParser::ScanTab;
+  charTable_[0x0A] = &TFountainParser::ScanLF;
+  charTable_[0x0D] = &TFountainParser::ScanCR;
+  for (int c = '0'; c <= '9'; ++c) charTable_[c] = &TFountainParser::ScanNumber;
+  for (int c = 'A'; c <= 'Z'; ++c) charTable_[c] = &TFountainParser::ScanWord;
+  for (int c = 'a'; c <= 'z'; ++c) charTable_[c] = &TFountainParser::ScanWord;
+  charTable_['_'] = &TFountainParser::ScanWord;
+  charTable_[0x81] = &TFountainParser::ScanWideSymbol;
+  for (int c = 0x84; c <= 0x87; ++c) charTable_[c] = &TFountainParser::ScanWideSymbol;
+  charTable_[0x82] = &TFountainParser::ScanWideRun;
+  charTable_[0x83] = &TFountainParser::ScanWideRun;
+  for (int c = 0x88; c <= 0x9F; ++c) charTable_[c] = &TFountainParser::ScanKanji;
+  for (int c = 0xE0; c <= 0xFC; ++c) charTable_[c] = &TFountainParser::ScanKanji;
+  for (int c = 0xA1; c <= 0xA5; ++c) charTable_[c] = &TFountainParser::ScanHalfKanaSymbol;
+  for (int c = 0xA6; c <= 0xDF; ++c) charTable_[c] = &TFountainParser::ScanHalfKana;
 
-  resume_table_.fill(&TFountainParser::ScanSymbol);
-  resume_table_[tokInteger] = &TFountainParser::ScanNumber;
-  resume_table_[tokFloat] = &TFountainParser::ScanNumber;
-  resume_table_[tokBracket] = &TFountainParser::ScanBracket;
-  resume_table_[tokComment] = &TFountainParser::ScanToLineEnd;
-  resume_table_[tokReserved] = &TFountainParser::ResumeKeyword;
-  resume_table_[tokAnk] = &TFountainParser::ScanWord;
-  resume_table_[tokWideSymbol] = &TFountainParser::ScanWideSymbol;
-  for (int k = tokWideDigit; k <= tokKatakana; ++k) resume_table_[k] = &TFountainParser::ScanWideRun;
-  resume_table_[tokKanji] = &TFountainParser::ScanKanji;
-  resume_table_[tokHalfKanaSymbol] = &TFountainParser::ScanHalfKanaSymbol;
-  resume_table_[tokHalfKana] = &TFountainParser::ScanHalfKana;
-  resume_table_[tokUrl] = &TFountainParser::ScanUrl;
-  resume_table_[tokMail] = &TFountainParser::ScanMail;
-  resume_table_[tokHex] = &TFountainParser::ScanHexDigits;
-  resume_table_[tokSingleQuoted] = &TFountainParser::ScanSingleQuoted;
-  resume_table_[tokDoubleQuoted] = &TFountainParser::ScanDoubleQuoted;
+  resumeTable_.fill(&TFountainParser::ScanSymbol);
+  resumeTable_[tokInteger] = &TFountainParser::ScanNumber;
+  resumeTable_[tokFloat] = &TFountainParser::ScanNumber;
+  resumeTable_[tokBracket] = &TFountainParser::ScanBracket;
+  resumeTable_[tokComment] = &TFountainParser::ScanToLineEnd;
+  resumeTable_[tokReserved] = &TFountainParser::ResumeKeyword;
+  resumeTable_[tokAnk] = &TFountainParser::ScanWord;
+  resumeTable_[tokWideSymbol] = &TFountainParser::ScanWideSymbol;
+  for (int k = tokWideDigit; k <= tokKatakana; ++k) resumeTable_[k] = &TFountainParser::ScanWideRun;
+  resumeTable_[tokKanji] = &TFountainParser::ScanKanji;
+  resumeTable_[tokHalfKanaSymbol] = &TFountainParser::ScanHalfKanaSymbol;
+  resumeTable_[tokHalfKana] = &TFountainParser::ScanHalfKana;
+  resumeTable_[tokUrl] = &TFountainParser::ScanUrl;
+  resumeTable_[tokMail] = &TFountainParser::ScanMail;
+  resumeTable_[tokHex] = &TFountainParser::ScanHexDigits;
+  resumeTable_[tokSingleQuoted] = &TFountainParser::ScanSingleQuoted;
+  resumeTable_[tokDoubleQuoted] = &TFountainParser::ScanDoubleQuoted;
 }
 
 void TFountainParser::LoadText(std::string_view head, std::string_view tail, const TRowAttributeData& state) {
@@ -95,24 +95,24 @@ void TFountainParser::LoadText(std::string_view head, std::string_view tail, con
   buf_.append(head);
   buf_.append(tail);
   buf_.append(kEndPadding, '\0');
-  row_start_ = reinterpret_cast<const unsigned char*>(buf_.data());
-  const unsigned char* p = row_start_;
+  rowStart_ = reinterpret_cast<const unsigned char*>(buf_.data());
+  const unsigned char* p = rowStart_;
   while (!IsEndByte(*p)) ++p;
-  row_end_ = p;
-  cursor_ = token_start_ = next_pos_ = row_start_;
-  mail_fails_before_ = row_start_;
+  rowEnd_ = p;
+  cursor_ = tokenStart_ = nextPos_ = rowStart_;
+  mailFailsBefore_ = rowStart_;
   token_ = tokEnd;
   continued_ = false;
-  token_bracket_ = kNotParsed;
-  row_attribute_ = state.RowAttribute;
-  prev_row_attribute_ = state.PrevRowAttribute;
-  open_bracket_ = state.OpenBracket;
-  parse_state_ = state.ParseState;
-  split_bytes_ = state.SplitBytes;
-  parse_extra_ = state.ParseExtra;
-  carried_kind_ = state.OpenTokenKind;
-  parse_byte_ = state.ParseByte;
-  carry_text_ = state.CarryText;
+  tokenBracket_ = kNotParsed;
+  rowAttribute_ = state.RowAttribute;
+  prevRowAttribute_ = state.PrevRowAttribute;
+  openBracket_ = state.OpenBracket;
+  parseState_ = state.ParseState;
+  splitBytes_ = state.SplitBytes;
+  parseExtra_ = state.ParseExtra;
+  carriedKind_ = state.OpenTokenKind;
+  parseByte_ = state.ParseByte;
+  carryText_ = state.CarryText;
 }
 
 void TFountainParser::LoadRow(std::string_view text, const TRowAttributeData& state) {
@@ -120,57 +120,57 @@ void TFountainParser::LoadRow(std::string_view text, const TRowAttributeData& st
 }
 
 std::string_view TFountainParser::TokenText() const {
-  return {reinterpret_cast<const char*>(token_start_), static_cast<std::size_t>(next_pos_ - token_start_)};
+  return {reinterpret_cast<const char*>(tokenStart_), static_cast<std::size_t>(nextPos_ - tokenStart_)};
 }
 
 TTokenKind TFountainParser::Next() {
-  if (next_pos_ >= row_end_) {
-    token_start_ = cursor_ = next_pos_ = row_end_;
+  if (nextPos_ >= rowEnd_) {
+    tokenStart_ = cursor_ = nextPos_ = rowEnd_;
     continued_ = false;
-    carried_kind_ = 0;
-    split_bytes_ = 0;
+    carriedKind_ = 0;
+    splitBytes_ = 0;
     return token_ = tokEnd;
   }
   // Blanks at the start of a row belong to a bracket range or a string that
   // runs on into it, and a carried byte count starts at the row start.
-  const bool runs_on = open_bracket_ >= 0 ||
-                       (carried_kind_ != 0 && (split_bytes_ > 0 || IsResumableKind(carried_kind_)));
+  const bool runs_on = openBracket_ >= 0 ||
+                       (carriedKind_ != 0 && (splitBytes_ > 0 || IsResumableKind(carriedKind_)));
   if (!runs_on) SkipBlanks();
-  cursor_ = token_start_ = next_pos_;
-  continued_ = carried_kind_ != 0;
+  cursor_ = tokenStart_ = nextPos_;
+  continued_ = carriedKind_ != 0;
   if (IsEndByte(*cursor_)) token_ = tokEnd;
-  else if (carried_kind_ != 0) ResumeCarried();
-  else if (open_bracket_ >= 0) ScanBracket();
+  else if (carriedKind_ != 0) ResumeCarried();
+  else if (openBracket_ >= 0) ScanBracket();
   else DispatchToken();
   // Every token but the end moves on, whatever an operation did, so a row
   // can never be scanned forever.
-  if (token_ != tokEnd && cursor_ == token_start_) cursor_ += CharBytes(cursor_);
-  carried_kind_ = 0;
-  split_bytes_ = 0;
-  next_pos_ = std::max(cursor_, token_start_);
+  if (token_ != tokEnd && cursor_ == tokenStart_) cursor_ += CharBytes(cursor_);
+  carriedKind_ = 0;
+  splitBytes_ = 0;
+  nextPos_ = std::max(cursor_, tokenStart_);
   return token_;
 }
 
 void TFountainParser::SkipBlanks() {
-  while (next_pos_ < row_end_) {
-    const unsigned char b = *next_pos_;
-    if ((b >= 1 && b <= 8) || (b >= 10 && b <= 32)) ++next_pos_;
+  while (nextPos_ < rowEnd_) {
+    const unsigned char b = *nextPos_;
+    if ((b >= 1 && b <= 8) || (b >= 10 && b <= 32)) ++nextPos_;
     else break;
   }
 }
 
 void TFountainParser::DispatchToken() {
-  if (open_bracket_ == kNoBracket && MatchBracketOpen()) ScanBracket();
+  if (openBracket_ == kNoBracket && MatchBracketOpen()) ScanBracket();
   else RunCharTable();
 }
 
 bool TFountainParser::MatchBracketOpen() {
   const TFountainBracketCollection& brackets = fountain_->Brackets();
-  const std::size_t room = static_cast<std::size_t>(row_end_ - cursor_);
+  const std::size_t room = static_cast<std::size_t>(rowEnd_ - cursor_);
   for (int i = 0; i < brackets.Count(); ++i) {
     const std::string& left = brackets.Items(i).LeftBracket();
     if (left.empty() || left.size() > room || std::memcmp(cursor_, left.data(), left.size()) != 0) continue;
-    open_bracket_ = i;
+    openBracket_ = i;
     cursor_ += left.size();
     return true;
   }
@@ -179,22 +179,22 @@ bool TFountainParser::MatchBracketOpen() {
 
 void TFountainParser::ScanBracket() {
   const TFountainBracketCollection& brackets = fountain_->Brackets();
-  if (open_bracket_ < 0 || open_bracket_ >= brackets.Count() ||
-      brackets.Items(open_bracket_).RightBracket().empty()) {
+  if (openBracket_ < 0 || openBracket_ >= brackets.Count() ||
+      brackets.Items(openBracket_).RightBracket().empty()) {
     // A pair that cannot close colours nothing and is not left open.
     token_ = tokEnd;
-    open_bracket_ = kNoBracket;
+    openBracket_ = kNoBracket;
     return;
   }
   token_ = tokBracket;
-  token_bracket_ = open_bracket_;
-  const std::string& right = brackets.Items(open_bracket_).RightBracket();
+  tokenBracket_ = openBracket_;
+  const std::string& right = brackets.Items(openBracket_).RightBracket();
   const unsigned char first = static_cast<unsigned char>(right[0]);
-  while (cursor_ < row_end_) {
-    if (*cursor_ == first && right.size() <= static_cast<std::size_t>(row_end_ - cursor_) &&
+  while (cursor_ < rowEnd_) {
+    if (*cursor_ == first && right.size() <= static_cast<std::size_t>(rowEnd_ - cursor_) &&
         std::memcmp(cursor_, right.data(), right.size()) == 0) {
       cursor_ += right.size();
-      open_bracket_ = kNoBracket;
+      openBracket_ = kNoBracket;
       return;
     }
     cursor_ += CharBytes(cursor_);
@@ -204,13 +204,13 @@ void TFountainParser::ScanBracket() {
 bool TFountainParser::MatchMail() {
   // A failed match from s ran to the first non-mail byte f; every start in
   // [s, f) fails the same way, so those are answered at once (linear rows).
-  if (cursor_ < mail_fails_before_) return false;
+  if (cursor_ < mailFailsBefore_) return false;
   if (!kMailChars[*cursor_] || *cursor_ == '@') return false;
   bool at = false;
   for (const unsigned char* p = cursor_;; ++p) {
     const unsigned char b = *p;
     if (!kMailChars[b]) {
-      mail_fails_before_ = p;
+      mailFailsBefore_ = p;
       return false;
     }
     if (b == '@') {
@@ -273,7 +273,7 @@ void TFountainParser::ScanCR() {
 
 void TFountainParser::ScanToLineEnd() {
   token_ = tokComment;
-  cursor_ = std::max(cursor_, row_end_);
+  cursor_ = std::max(cursor_, rowEnd_);
 }
 
 void TFountainParser::ScanHexDigits() {
@@ -427,18 +427,18 @@ void TFountainParser::ScanSingleQuoted() { ScanQuoted(tokSingleQuoted, '\''); }
 void TFountainParser::ScanDoubleQuoted() { ScanQuoted(tokDoubleQuoted, '"'); }
 
 void TFountainParser::ResumeCarried() {
-  if (split_bytes_ > 0) {
-    token_ = carried_kind_;
-    cursor_ = std::min(cursor_ + split_bytes_, row_end_);
+  if (splitBytes_ > 0) {
+    token_ = carriedKind_;
+    cursor_ = std::min(cursor_ + splitBytes_, rowEnd_);
     if (token_ == tokBracket) {
-      token_bracket_ = open_bracket_;
-      open_bracket_ = kNoBracket;
+      tokenBracket_ = openBracket_;
+      openBracket_ = kNoBracket;
     }
   } else {
-    (this->*resume_table_[carried_kind_])();
+    (this->*resumeTable_[carriedKind_])();
   }
-  carried_kind_ = 0;
-  split_bytes_ = 0;
+  carriedKind_ = 0;
+  splitBytes_ = 0;
 }
 
 bool TFountainParser::IsKeyword() const {
@@ -496,15 +496,15 @@ void TFountainParser::ParseRow(std::string_view row, TRowAttribute attr, const s
   bool straddles = false;
   while (Next() != tokEnd) {
     kind = token_;
-    state.OpenBracket = open_bracket_;
-    if (kind == tokBracket) bracket = token_bracket_;
-    parse_state = parse_state_;
+    state.OpenBracket = openBracket_;
+    if (kind == tokBracket) bracket = tokenBracket_;
+    parse_state = parseState_;
     if (TokenOffset() + TokenSize() > length) {
       straddles = true;
       break;
     }
-    state.ParseState = parse_state_;
-    state.ParseByte = parse_byte_;
+    state.ParseState = parseState_;
+    state.ParseByte = parseByte_;
   }
   state.SplitBytes = 0;
   state.OpenTokenKind = 0;
@@ -531,7 +531,7 @@ void TFountainParser::ParseRow(std::string_view row, TRowAttribute attr, const s
   }
   PromoteKeyword(kind);
   state.OpenTokenKind = kind;
-  const bool ends_inside = next_pos_ < row_end_;
+  const bool ends_inside = nextPos_ < rowEnd_;
   const bool next_row_ends_line = joined && next_attr != raFolded;
   // A token whose end is known is resumed by its byte count. That holds for a
   // string that closes on the next row too: rescanning it from the row start

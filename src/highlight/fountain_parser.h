@@ -43,17 +43,17 @@ class TFountainParser : public TRowParser {
 
   TTokenKind Token() const { return token_; }
   bool Continued() const { return continued_; }
-  int TokenOffset() const { return static_cast<int>(token_start_ - row_start_); }
-  int TokenSize() const { return static_cast<int>(next_pos_ - token_start_); }
+  int TokenOffset() const { return static_cast<int>(tokenStart_ - rowStart_); }
+  int TokenSize() const { return static_cast<int>(nextPos_ - tokenStart_); }
   std::string_view TokenText() const;
   // The colour of the current token, or null for the editor's own colours.
   virtual const TFountainColor* TokenColor() const { return nullptr; }
   // The current token is in the reserve-word list (and may be coloured so).
   virtual bool IsKeyword() const;
 
-  int OpenBracket() const { return open_bracket_; }
-  int TokenBracket() const { return token_bracket_; }
-  int ParseState() const { return parse_state_; }
+  int OpenBracket() const { return openBracket_; }
+  int TokenBracket() const { return tokenBracket_; }
+  int ParseState() const { return parseState_; }
 
   // Turns state (the state at the start of row, whose text is row and whose
   // attribute is attr) into the state at the start of the next row. next is
@@ -103,7 +103,7 @@ class TFountainParser : public TRowParser {
   // word (no letter, digit or underscore after it); on success moves past it.
   bool MatchWord(std::string_view word);
   // Runs the table entry for the byte at the cursor.
-  void RunCharTable() { (this->*char_table_[*cursor_])(); }
+  void RunCharTable() { (this->*charTable_[*cursor_])(); }
 
   // Byte tests over the padded buffer.
   static bool IsEndByte(unsigned char b) { return b == 0 || b == '\r' || b == '\n'; }
@@ -122,29 +122,29 @@ class TFountainParser : public TRowParser {
   // Consumes an exponent rest after 'E'/'e': a sign and digits, digits, or nothing.
   void SkipExponentRest();
 
-  std::array<TScanOp, 256> char_table_{};
-  std::array<TScanOp, 256> resume_table_{};
+  std::array<TScanOp, 256> charTable_{};
+  std::array<TScanOp, 256> resumeTable_{};
 
   TFountain* fountain_;
   std::string buf_;  // the row text and kEndPadding zero bytes
-  const unsigned char* row_start_ = nullptr;
-  const unsigned char* row_end_ = nullptr;  // first zero byte, CR or LF
+  const unsigned char* rowStart_ = nullptr;
+  const unsigned char* rowEnd_ = nullptr;  // first zero byte, CR or LF
   const unsigned char* cursor_ = nullptr;
-  const unsigned char* token_start_ = nullptr;
-  const unsigned char* next_pos_ = nullptr;
-  const unsigned char* mail_fails_before_ = nullptr;  // no mail match starts before this
+  const unsigned char* tokenStart_ = nullptr;
+  const unsigned char* nextPos_ = nullptr;
+  const unsigned char* mailFailsBefore_ = nullptr;  // no mail match starts before this
   TTokenKind token_ = tokEnd;
   bool continued_ = false;
-  int open_bracket_ = kNoBracket;
-  int token_bracket_ = kNotParsed;
-  int parse_state_ = 0;
-  int parse_extra_ = 0;
-  std::uint8_t parse_byte_ = 0;
-  std::string carry_text_;
-  TTokenKind carried_kind_ = 0;
-  int split_bytes_ = 0;
-  TRowAttribute row_attribute_ = raBreak;
-  TRowAttribute prev_row_attribute_ = raBreak;
+  int openBracket_ = kNoBracket;
+  int tokenBracket_ = kNotParsed;
+  int parseState_ = 0;
+  int parseExtra_ = 0;
+  std::uint8_t parseByte_ = 0;
+  std::string carryText_;
+  TTokenKind carriedKind_ = 0;
+  int splitBytes_ = 0;
+  TRowAttribute rowAttribute_ = raBreak;
+  TRowAttribute prevRowAttribute_ = raBreak;
 
  private:
   static constexpr std::size_t kEndPadding = 8;

@@ -54,7 +54,7 @@ void TLanguageFountain::ForEachColor(const std::function<void(TFountainColor&)>&
 }
 
 TDelphiFountain::TDelphiFountain() {
-  WireColor(asm_block_);
+  WireColor(asmBlock_);
   for (const char* ext : {".pas", ".dpr", ".inc"}) FileExtList().Add(ext);
   Brackets().Add("{", "}");
   Brackets().Add("(*", "*)");
@@ -67,11 +67,11 @@ std::unique_ptr<TFountainParser> TDelphiFountain::CreateParser() {
 
 void TDelphiFountain::ForEachColor(const std::function<void(TFountainColor&)>& visit) {
   TLanguageFountain::ForEachColor(visit);
-  visit(asm_block_);
+  visit(asmBlock_);
 }
 
 TCFountain::TCFountain() {
-  WireColor(pre_processor_);
+  WireColor(preProcessor_);
   for (const char* ext : {".cpp", ".c", ".hpp", ".h"}) FileExtList().Add(ext);
   Brackets().Add("/*", "*/");
 }
@@ -82,7 +82,7 @@ std::unique_ptr<TFountainParser> TCFountain::CreateParser() {
 
 void TCFountain::ForEachColor(const std::function<void(TFountainColor&)>& visit) {
   TLanguageFountain::ForEachColor(visit);
-  visit(pre_processor_);
+  visit(preProcessor_);
 }
 
 TNCFountain::TNCFountain() {
@@ -98,15 +98,15 @@ std::unique_ptr<TFountainParser> TNCFountain::CreateParser() {
 // ---- shared parser parts
 
 TPropertyParser::TPropertyParser(TFountain* fountain) : TFountainParser(fountain) {
-  char_table_[';'] = static_cast<TScanOp>(&TPropertyParser::ScanSemicolon);
-  char_table_['\''] = &TPropertyParser::ScanSingleQuoted;
-  char_table_['/'] = static_cast<TScanOp>(&TPropertyParser::ScanSlash);
+  charTable_[';'] = static_cast<TScanOp>(&TPropertyParser::ScanSemicolon);
+  charTable_['\''] = &TPropertyParser::ScanSingleQuoted;
+  charTable_['/'] = static_cast<TScanOp>(&TPropertyParser::ScanSlash);
 }
 
 bool TPropertyParser::MatchPropertyStart() {
   if ((*cursor_ != 'p' && *cursor_ != 'P') || !MatchWord("property")) return false;
   token_ = tokAnk;
-  parse_state_ = 1;
+  parseState_ = 1;
   return true;
 }
 
@@ -120,7 +120,7 @@ bool TPropertyParser::ScanPropertyWord() {
   for (const char* w : {"end", "function", "private", "procedure", "protected", "public", "published"}) {
     if (MatchWord(w)) {
       token_ = tokAnk;
-      parse_state_ = 0;
+      parseState_ = 0;
       return true;
     }
   }
@@ -128,7 +128,7 @@ bool TPropertyParser::ScanPropertyWord() {
 }
 
 void TPropertyParser::ScanSemicolon() {
-  if (parse_state_ == 1) parse_state_ = 0;
+  if (parseState_ == 1) parseState_ = 0;
   ScanSymbol();
 }
 
@@ -140,11 +140,11 @@ void TPropertyParser::ScanSlash() {
 // ---- Pascal
 
 TDelphiFountainParser::TDelphiFountainParser(TDelphiFountain* fountain) : TPropertyParser(fountain) {
-  char_table_['#'] = static_cast<TScanOp>(&TDelphiFountainParser::ScanCharCode);
-  char_table_['$'] = static_cast<TScanOp>(&TDelphiFountainParser::ScanDollarHex);
-  resume_table_[tokCharCode] = static_cast<TScanOp>(&TDelphiFountainParser::ScanCharCodeDigits);
-  resume_table_[tokCharCodeHex] = static_cast<TScanOp>(&TDelphiFountainParser::ScanCharCodeHexDigits);
-  resume_table_[tokAsm] = static_cast<TScanOp>(&TDelphiFountainParser::ScanWord);
+  charTable_['#'] = static_cast<TScanOp>(&TDelphiFountainParser::ScanCharCode);
+  charTable_['$'] = static_cast<TScanOp>(&TDelphiFountainParser::ScanDollarHex);
+  resumeTable_[tokCharCode] = static_cast<TScanOp>(&TDelphiFountainParser::ScanCharCodeDigits);
+  resumeTable_[tokCharCodeHex] = static_cast<TScanOp>(&TDelphiFountainParser::ScanCharCodeHexDigits);
+  resumeTable_[tokAsm] = static_cast<TScanOp>(&TDelphiFountainParser::ScanWord);
 }
 
 void TDelphiFountainParser::ScanCharCode() {
@@ -174,11 +174,11 @@ void TDelphiFountainParser::ScanDollarHex() {
 
 void TDelphiFountainParser::ScanWord() {
   const unsigned char c = *cursor_;
-  switch (parse_state_) {
+  switch (parseState_) {
     case TDelphiFountain::kNormal:
       if ((c == 'a' || c == 'A') && MatchWord("asm")) {
         token_ = tokAnk;
-        parse_state_ = TDelphiFountain::kAsm;
+        parseState_ = TDelphiFountain::kAsm;
         return;
       }
       if (MatchPropertyStart()) return;
@@ -189,7 +189,7 @@ void TDelphiFountainParser::ScanWord() {
     case TDelphiFountain::kAsm:
       if (MatchWord("end")) {
         token_ = tokAnk;
-        parse_state_ = TDelphiFountain::kNormal;
+        parseState_ = TDelphiFountain::kNormal;
         return;
       }
       TFountainParser::ScanWord();
@@ -201,12 +201,12 @@ void TDelphiFountainParser::ScanWord() {
 
 void TDelphiFountainParser::ScanNumber() {
   TFountainParser::ScanNumber();
-  if (parse_state_ == TDelphiFountain::kAsm) token_ = tokAsm;
+  if (parseState_ == TDelphiFountain::kAsm) token_ = tokAsm;
 }
 
 void TDelphiFountainParser::ScanSymbol() {
   TFountainParser::ScanSymbol();
-  if (parse_state_ == TDelphiFountain::kAsm) token_ = tokAsm;
+  if (parseState_ == TDelphiFountain::kAsm) token_ = tokAsm;
 }
 
 bool TDelphiFountainParser::IsKeyword() const {
@@ -226,11 +226,11 @@ const TFountainColor* TDelphiFountainParser::TokenColor() const {
 // ---- C
 
 TCFountainParser::TCFountainParser(TCFountain* fountain) : TPropertyParser(fountain) {
-  char_table_['0'] = static_cast<TScanOp>(&TCFountainParser::ScanZeroPrefixed);
-  char_table_['"'] = &TCFountainParser::ScanDoubleQuoted;
-  char_table_['#'] = static_cast<TScanOp>(&TCFountainParser::ScanPreprocessor);
-  resume_table_[tokCHex] = static_cast<TScanOp>(&TCFountainParser::ScanCHexDigits);
-  resume_table_[tokPreprocessor] = static_cast<TScanOp>(&TCFountainParser::ScanPreprocessor);
+  charTable_['0'] = static_cast<TScanOp>(&TCFountainParser::ScanZeroPrefixed);
+  charTable_['"'] = &TCFountainParser::ScanDoubleQuoted;
+  charTable_['#'] = static_cast<TScanOp>(&TCFountainParser::ScanPreprocessor);
+  resumeTable_[tokCHex] = static_cast<TScanOp>(&TCFountainParser::ScanCHexDigits);
+  resumeTable_[tokPreprocessor] = static_cast<TScanOp>(&TCFountainParser::ScanPreprocessor);
 }
 
 void TCFountainParser::ScanZeroPrefixed() {
@@ -250,13 +250,13 @@ void TCFountainParser::ScanCHexDigits() {
 
 void TCFountainParser::ScanPreprocessor() {
   token_ = tokPreprocessor;
-  cursor_ = row_end_;
+  cursor_ = rowEnd_;
 }
 
 void TCFountainParser::ScanWord() {
-  if (parse_state_ == TCFountain::kNormal) {
+  if (parseState_ == TCFountain::kNormal) {
     if (MatchPropertyStart()) return;
-  } else if (parse_state_ == TCFountain::kProperty) {
+  } else if (parseState_ == TCFountain::kProperty) {
     if (ScanPropertyWord()) return;
   }
   TFountainParser::ScanWord();
@@ -275,8 +275,8 @@ const TFountainColor* TCFountainParser::TokenColor() const {
 // ---- NC
 
 TNCFountainParser::TNCFountainParser(TNCFountain* fountain) : TFountainParser(fountain) {
-  char_table_[';'] = &TNCFountainParser::ScanSymbol;
-  char_table_['\''] = &TNCFountainParser::ScanSingleQuoted;
+  charTable_[';'] = &TNCFountainParser::ScanSymbol;
+  charTable_['\''] = &TNCFountainParser::ScanSingleQuoted;
 }
 
 void TNCFountainParser::ScanWord() {

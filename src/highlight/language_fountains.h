@@ -37,24 +37,24 @@ class TDelphiFountain : public TLanguageFountain {
   // Parse states.
   static constexpr int kNormal = 0, kProperty = 1, kAsm = 2;
   TDelphiFountain();
-  TFountainColor& AsmBlock() { return asm_block_; }
+  TFountainColor& AsmBlock() { return asmBlock_; }
   std::unique_ptr<TFountainParser> CreateParser() override;
   void ForEachColor(const std::function<void(TFountainColor&)>& visit) override;
 
  private:
-  TFountainColor asm_block_;
+  TFountainColor asmBlock_;
 };
 
 class TCFountain : public TLanguageFountain {
  public:
   static constexpr int kNormal = 0, kProperty = 1;
   TCFountain();
-  TFountainColor& PreProcessor() { return pre_processor_; }
+  TFountainColor& PreProcessor() { return preProcessor_; }
   std::unique_ptr<TFountainParser> CreateParser() override;
   void ForEachColor(const std::function<void(TFountainColor&)>& visit) override;
 
  private:
-  TFountainColor pre_processor_;
+  TFountainColor preProcessor_;
 };
 
 class TNCFountain : public TLanguageFountain {

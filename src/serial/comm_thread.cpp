@@ -22,8 +22,8 @@ constexpr std::uint32_t kCounterEvents = kLineEvents | evBREAK | evERR;
 
 tcommthread::tcommthread(int fd, std::uint32_t mask, unsigned char evtChar, Trs232c* owner,
                          TSerialEventHost* host)
-    : fd_(fd), mask_(mask), evt_char_(evtChar), owner_(owner), host_(host) {
-  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    : fd_(fd), mask_(mask), evtChar_(evtChar), owner_(owner), host_(host) {
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 tcommthread::~tcommthread() {
@@ -31,31 +31,31 @@ tcommthread::~tcommthread() {
     Stop();
     Join();
   }
-  if (wake_fd_ >= 0) ::close(wake_fd_);
+  if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void tcommthread::Start() {
   // The thread keeps the object alive for as long as it runs. It waits for
   // the assignment to thread_, which it may detach itself.
-  std::lock_guard lock(start_mutex_);
+  std::lock_guard lock(startMutex_);
   thread_ = std::thread([self = shared_from_this()] { self->Execute(); });
 }
 
 void tcommthread::Wake() {
   const std::uint64_t one = 1;
-  if (wake_fd_ >= 0) (void)!::write(wake_fd_, &one, sizeof one);
+  if (wakeFd_ >= 0) (void)!::write(wakeFd_, &one, sizeof one);
 }
 
 void tcommthread::Stop() {
   stop_ = true;
   Wake();
-  std::lock_guard lock(handover_mutex_);
+  std::lock_guard lock(handoverMutex_);
   if (handover_) handover_->Cancel();
 }
 
 void tcommthread::Join() {
   if (!thread_.joinable()) return;
-  if (running_id_.load() == std::this_thread::get_id()) {
+  if (runningId_.load() == std::this_thread::get_id()) {
     thread_.detach();
   } else {
     thread_.join();
@@ -64,18 +64,18 @@ void tcommthread::Join() {
 
 void tcommthread::NoteTaken(std::size_t n, bool sawEvtChar) {
   taken_ += n;
-  if (sawEvtChar) evt_seen_ = true;
+  if (sawEvtChar) evtSeen_ = true;
 }
 
 void tcommthread::NoteWritten() {
   if (!(mask_ & evTXEMPTY)) return;
-  tx_pending_ = true;
+  txPending_ = true;
   Wake();
 }
 
 void tcommthread::Execute() {
-  { std::lock_guard lock(start_mutex_); }
-  running_id_ = std::this_thread::get_id();
+  { std::lock_guard lock(startMutex_); }
+  runningId_ = std::this_thread::get_id();
   const bool watch_rx = mask_ & (evRXCHAR | evRXFLAG);
   // Open emptied the queues before the thread was made, so whatever is queued
   // by the time it first looks has arrived since and is reported.
@@ -96,8 +96,8 @@ void tcommthread::Execute() {
       failed = true;
       break;
     }
-    const bool periodic = (watch_rx && last_q > 0) || tx_pending_ || icount || lines;
-    pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {fd_, static_cast<short>(watch_rx && last_q == 0 ? POLLIN : 0), 0}};
+    const bool periodic = (watch_rx && last_q > 0) || txPending_ || icount || lines;
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fd_, static_cast<short>(watch_rx && last_q == 0 ? POLLIN : 0), 0}};
     const int r = ::poll(fds, 2, periodic ? kWatchPeriodMs : -1);
     if (stop_) break;
     if (r < 0) {
@@ -107,7 +107,7 @@ void tcommthread::Execute() {
     }
     if (fds[0].revents & POLLIN) {
       std::uint64_t v;
-      (void)!::read(wake_fd_, &v, sizeof v);
+      (void)!::read(wakeFd_, &v, sizeof v);
     }
     if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       failed = true;
@@ -129,12 +129,12 @@ void tcommthread::Execute() {
       if (static_cast<long long>(q) - last_q + static_cast<long long>(taken - last_taken) > 0) events |= evRXCHAR;
       last_q = q;
       last_taken = taken;
-      if (evt_seen_.exchange(false)) events |= evRXFLAG;
+      if (evtSeen_.exchange(false)) events |= evRXFLAG;
     }
-    if (tx_pending_) {
+    if (txPending_) {
       int outq = 0;
       if (ioctl(fd_, TIOCOUTQ, &outq) == 0 && outq == 0) {
-        tx_pending_ = false;
+        txPending_ = false;
         events |= evTXEMPTY;
       }
     }
@@ -176,12 +176,12 @@ void tcommthread::Deliver(std::uint32_t events) {
   auto handover = std::make_shared<TSerialHandOver>(
       [self = shared_from_this(), events] { self->RunDelivery(events); });
   {
-    std::lock_guard lock(handover_mutex_);
+    std::lock_guard lock(handoverMutex_);
     if (stop_) return;
     handover_ = handover;
   }
   host_->Deliver(handover);
-  std::lock_guard lock(handover_mutex_);
+  std::lock_guard lock(handoverMutex_);
   handover_.reset();
 }
 
@@ -206,9 +206,9 @@ void tcommthread::RunDelivery(std::uint32_t events) {
   if ((events & evRING) && !call(&Trs232c::OnRING)) return;
   if ((events & evRLSD) && !call(&Trs232c::OnRLSD)) return;
   if (events & evRXCHAR) {
-    rx_count_ = owner_->RxCount();
-    if (owner_->OnPACKET() && owner_->packetsize() != 0 && rx_count_ >= owner_->packetsize()) {
-      rx_count_ = 0;
+    rxCount_ = owner_->RxCount();
+    if (owner_->OnPACKET() && owner_->packetsize() != 0 && rxCount_ >= owner_->packetsize()) {
+      rxCount_ = 0;
       if (!call(&Trs232c::OnPACKET)) return;
     }
     if (!call(&Trs232c::OnRXCHAR)) return;

@@ -63,7 +63,7 @@ class tcommthread : public TObject, public std::enable_shared_from_this<tcommthr
   std::uint32_t EventMask() const { return events_; }
   std::uint32_t WatchedEvents() const { return mask_; }
   // The receive-queue count read at the last evRXCHAR (0 after OnPACKET).
-  int RxCountAtEvent() const { return rx_count_; }
+  int RxCountAtEvent() const { return rxCount_; }
   Trs232c* Owner() const { return stop_ ? nullptr : owner_; }
   // Whether the thread takes received bytes into the owner's queue itself
   // (to see the event character, which the driver cannot show otherwise).
@@ -82,23 +82,23 @@ class tcommthread : public TObject, public std::enable_shared_from_this<tcommthr
 
   const int fd_;
   const std::uint32_t mask_;
-  const unsigned char evt_char_;
+  const unsigned char evtChar_;
   Trs232c* const owner_;
   TSerialEventHost* const host_;
-  int wake_fd_ = -1;
-  std::mutex start_mutex_;
+  int wakeFd_ = -1;
+  std::mutex startMutex_;
   std::thread thread_;
   // The thread's id as it sees itself (thread_ is written by Start while the
   // thread may already run).
-  std::atomic<std::thread::id> running_id_{};
+  std::atomic<std::thread::id> runningId_{};
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> taken_{0};
-  std::atomic<bool> evt_seen_{false}, tx_pending_{false};
-  std::mutex handover_mutex_;
+  std::atomic<bool> evtSeen_{false}, txPending_{false};
+  std::mutex handoverMutex_;
   std::shared_ptr<TSerialHandOver> handover_;
   // Touched on the delivering side only.
   std::uint32_t events_ = 0;
-  int rx_count_ = 0;
+  int rxCount_ = 0;
 };
 
 }  // namespace tamber

@@ -51,7 +51,7 @@ Trs232c::Trs232c(TNotifyEvent onCreate) : paritymode_(Utf8ToCp932("無し")), On
 Trs232c::~Trs232c() { Close(); }
 
 bool Trs232c::Fail(std::string why) {
-  last_error_ = std::move(why);
+  lastError_ = std::move(why);
   if (fd_ >= 0) {
     tcflush(fd_, TCIOFLUSH);
     ioctl(fd_, TIOCNXCL);
@@ -63,18 +63,18 @@ bool Trs232c::Fail(std::string why) {
 
 bool Trs232c::Open() {
   if (IsOpen()) return false;
-  last_error_.clear();
+  lastError_.clear();
   const std::string path = DevicePath();
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     // EBUSY: another process holds the device with TIOCEXCL.
-    last_error_ = path + ": " + (errno == EBUSY ? "the port is in use" : std::strerror(errno));
+    lastError_ = path + ": " + (errno == EBUSY ? "the port is in use" : std::strerror(errno));
     return false;
   }
   // The advisory lock keeps out other users even where TIOCEXCL does not
   // (a privileged process passes it); TIOCEXCL keeps out those that do not lock.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    last_error_ = path + ": " + (errno == EWOULDBLOCK ? "the port is in use" : std::strerror(errno));
+    lastError_ = path + ": " + (errno == EWOULDBLOCK ? "the port is in use" : std::strerror(errno));
     ::close(fd);
     return false;
   }
@@ -83,14 +83,14 @@ bool Trs232c::Open() {
   if (ioctl(fd, TIOCEXCL) != 0) return Fail(path + ": TIOCEXCL: " + std::strerror(errno));
   if (!Configure()) return false;
   {
-    std::lock_guard lock(rx_mutex_);
-    rx_pending_.clear();
+    std::lock_guard lock(rxMutex_);
+    rxPending_.clear();
   }
   if (tcflush(fd_, TCIOFLUSH) != 0) return Fail(path + ": flush: " + std::strerror(errno));
   mask_ = HandlerMask();
-  open_evtchar_ = EvtChar_;
+  openEvtchar_ = EvtChar_;
   if (mask_ != 0) {
-    thread_ = std::make_shared<tcommthread>(fd_, mask_, open_evtchar_, this, host_);
+    thread_ = std::make_shared<tcommthread>(fd_, mask_, openEvtchar_, this, host_);
     thread_->Start();
   }
   if (OnOpen_) OnOpen_(*this);
@@ -143,10 +143,10 @@ bool Trs232c::Configure() {
       return Fail(std::string("RTS: ") + std::strerror(errno));
   }
 
-  open_readinterval_ = std::max(0, readinterval_);
-  open_rxtimeout_ = std::max(0, rxtimeout_);
-  open_txtimeout_ = std::max(0, txtimeout_);
-  open_flowflag_ = flowflag_;
+  openReadinterval_ = std::max(0, readinterval_);
+  openRxtimeout_ = std::max(0, rxtimeout_);
+  openTxtimeout_ = std::max(0, txtimeout_);
+  openFlowflag_ = flowflag_;
   return true;
 }
 
@@ -161,8 +161,8 @@ bool Trs232c::Close() {
   const int fd = fd_;
   fd_ = -1;
   {
-    std::lock_guard lock(rx_mutex_);
-    rx_pending_.clear();
+    std::lock_guard lock(rxMutex_);
+    rxPending_.clear();
   }
   if (OnClose_) OnClose_(*this);
   ioctl(fd, TIOCNXCL);
@@ -173,19 +173,19 @@ bool Trs232c::Drain() {
   char chunk[4096];
   // Reading and queueing under one lock keeps the bytes in order when the
   // event thread takes them too.
-  std::lock_guard lock(rx_mutex_);
+  std::lock_guard lock(rxMutex_);
   for (;;) {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
-      const std::size_t before = rx_pending_.size();
-      if (open_flowflag_ & FlowBit(dfNull)) {
-        std::copy_if(chunk, chunk + n, std::back_inserter(rx_pending_), [](char c) { return c != 0; });
+      const std::size_t before = rxPending_.size();
+      if (openFlowflag_ & FlowBit(dfNull)) {
+        std::copy_if(chunk, chunk + n, std::back_inserter(rxPending_), [](char c) { return c != 0; });
       } else {
-        rx_pending_.append(chunk, static_cast<std::size_t>(n));
+        rxPending_.append(chunk, static_cast<std::size_t>(n));
       }
       if (thread_) {
         const bool evt = thread_->TakesBytes() &&
-                         rx_pending_.find(static_cast<char>(open_evtchar_), before) != std::string::npos;
+                         rxPending_.find(static_cast<char>(openEvtchar_), before) != std::string::npos;
         thread_->NoteTaken(static_cast<std::size_t>(n), evt);
       }
       continue;
@@ -199,26 +199,26 @@ bool Trs232c::Drain() {
 bool Trs232c::Read(void* buffer, std::size_t count) {
   if (!IsOpen()) return false;
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::milliseconds(open_rxtimeout_);
+  const auto deadline = start + std::chrono::milliseconds(openRxtimeout_);
   std::size_t have = 0;
   auto last_arrival = start;
   for (;;) {
     if (!Drain()) return false;
     {
-      std::lock_guard lock(rx_mutex_);
-      if (rx_pending_.size() >= count) {
-        std::memcpy(buffer, rx_pending_.data(), count);
-        rx_pending_.erase(0, count);
+      std::lock_guard lock(rxMutex_);
+      if (rxPending_.size() >= count) {
+        std::memcpy(buffer, rxPending_.data(), count);
+        rxPending_.erase(0, count);
         return true;
       }
-      if (rx_pending_.size() > have) {
-        have = rx_pending_.size();
+      if (rxPending_.size() > have) {
+        have = rxPending_.size();
         last_arrival = Clock::now();
       }
     }
     auto until = deadline;
-    if (open_readinterval_ > 0 && have > 0)
-      until = std::min(until, last_arrival + std::chrono::milliseconds(open_readinterval_));
+    if (openReadinterval_ > 0 && have > 0)
+      until = std::min(until, last_arrival + std::chrono::milliseconds(openReadinterval_));
     const int wait = MsUntil(until);
     if (wait == 0) return false;
     pollfd p{fd_, POLLIN, 0};
@@ -248,10 +248,10 @@ bool Trs232c::WriteChar(unsigned char byte) { return Write(&byte, 1); }
 
 bool Trs232c::Write(const void* buffer, std::size_t count) {
   if (!IsOpen()) return false;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(open_txtimeout_);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(openTxtimeout_);
   const auto* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
-  const bool dsr_flow = open_flowflag_ & FlowBit(dfOutxDsrFlow);
+  const bool dsr_flow = openFlowflag_ & FlowBit(dfOutxDsrFlow);
   auto fail = [&] {
     // What the driver took of a failed write must not go out later.
     tcflush(fd_, TCOFLUSH);
@@ -288,8 +288,8 @@ int Trs232c::RxCount() const {
   if (!IsOpen()) return -1;
   int n = 0;
   if (ioctl(fd_, FIONREAD, &n) != 0) n = 0;
-  std::lock_guard lock(rx_mutex_);
-  return n + static_cast<int>(rx_pending_.size());
+  std::lock_guard lock(rxMutex_);
+  return n + static_cast<int>(rxPending_.size());
 }
 
 int Trs232c::TxCount() const {

@@ -48,7 +48,7 @@ class Trs232c : public TObject {
   bool Close();
   bool IsOpen() const { return fd_ >= 0; }
   // Why the last Open failed (empty after a successful one).
-  const std::string& LastError() const { return last_error_; }
+  const std::string& LastError() const { return lastError_; }
 
   // Receives exactly count bytes within rxtimeout ms (and, when readinterval
   // is not 0, with no gap longer than it between two bytes). On failure buffer
@@ -156,7 +156,7 @@ class Trs232c : public TObject {
   std::uint32_t HandlerMask() const;
   bool Fail(std::string why);
   bool Configure();
-  // Moves what the driver holds into rx_pending_; false on a read error.
+  // Moves what the driver holds into rxPending_; false on a read error.
   // Called by the event thread too when it watches for the event character.
   bool Drain();
 
@@ -178,15 +178,15 @@ class Trs232c : public TObject {
   TSerialEventHost* host_ = nullptr;
 
   int fd_ = -1;
-  std::string last_error_;
+  std::string lastError_;
   // The values of the session, fixed at Open.
-  int open_readinterval_ = 0, open_rxtimeout_ = 0, open_txtimeout_ = 0, open_flowflag_ = 0;
-  unsigned char open_evtchar_ = 0;
+  int openReadinterval_ = 0, openRxtimeout_ = 0, openTxtimeout_ = 0, openFlowflag_ = 0;
+  unsigned char openEvtchar_ = 0;
   std::uint32_t mask_ = 0;
   std::shared_ptr<tcommthread> thread_;
   // Bytes taken from the driver and not yet returned by a read.
-  mutable std::mutex rx_mutex_;
-  std::string rx_pending_;
+  mutable std::mutex rxMutex_;
+  std::string rxPending_;
 };
 
 }  // namespace tamber

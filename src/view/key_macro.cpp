@@ -14,7 +14,7 @@ TKeyMacroTarget::~TKeyMacroTarget() {
 }
 
 void TKeyMacroTarget::RecordKeyMacroEntry(const TKeyMacroData& entry) {
-  if (macro_ && macro_->filter_on_) macro_->RecordEntry(entry);
+  if (macro_ && macro_->filterOn_) macro_->RecordEntry(entry);
 }
 
 TKeyMacro::~TKeyMacro() {
@@ -40,8 +40,8 @@ void TKeyMacro::Attach(TKeyMacroTarget* c) {
 
 void TKeyMacro::Detach() {
   if (!control_) return;
-  if (filter_on_) control_->SetKeyMacroFilter(false);
-  filter_on_ = false;
+  if (filterOn_) control_->SetKeyMacroFilter(false);
+  filterOn_ = false;
   control_->macro_ = nullptr;
   control_ = nullptr;
 }
@@ -54,7 +54,7 @@ void TKeyMacro::SetControl(TKeyMacroTarget* c) {
   if (!recording) return;
   if (c) {
     c->SetKeyMacroFilter(true);
-    filter_on_ = true;
+    filterOn_ = true;
   } else {
     CancelRecording();
   }
@@ -65,7 +65,7 @@ void TKeyMacro::SetControl(TKeyMacroTarget* c) {
 void TKeyMacro::ControlDestroyed(TKeyMacroTarget* c) {
   if (c != control_) return;
   control_ = nullptr;
-  filter_on_ = false;
+  filterOn_ = false;
   if (state_ == kmRecording) SetState(kmRecorded);
 }
 
@@ -74,14 +74,14 @@ void TKeyMacro::StartRecording() {
   entries_.clear();
   SetState(kmRecording);
   control_->SetKeyMacroFilter(true);
-  filter_on_ = true;
+  filterOn_ = true;
 }
 
 void TKeyMacro::StopRecording() {
   if (state_ != kmRecording) return;
   SetState(kmRecorded);
-  if (control_ && filter_on_) control_->SetKeyMacroFilter(false);
-  filter_on_ = false;
+  if (control_ && filterOn_) control_->SetKeyMacroFilter(false);
+  filterOn_ = false;
 }
 
 void TKeyMacro::CancelRecording() {
@@ -116,7 +116,7 @@ void TKeyMacro::Play() {
     throw;
   }
   if (state_ == kmPlaying) SetState(kmRecorded);
-  if (cancelled && show_dialog_ && OnMessage) OnMessage("Cancel Execute " + name_, false);
+  if (cancelled && showDialog_ && OnMessage) OnMessage("Cancel Execute " + name_, false);
 }
 
 void TKeyMacro::StopPlaying() {
@@ -285,7 +285,7 @@ bool TKeyMacro::LoadFromString(std::string_view text) {
     if (pos < text.size() && text[pos] == '\n') ++pos;
   }
   if (!ok) {
-    if (show_dialog_ && OnMessage) OnMessage("Invalid data loaded." + name_, true);
+    if (showDialog_ && OnMessage) OnMessage("Invalid data loaded." + name_, true);
     return false;
   }
   entries_ = std::move(list);

@@ -92,8 +92,8 @@ class TKeyMacro {
   std::string Name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
   // Whether the recorder shows its own messages (through OnMessage).
-  bool ShowDialog() const { return show_dialog_; }
-  void SetShowDialog(bool v) { show_dialog_ = v; }
+  bool ShowDialog() const { return showDialog_; }
+  void SetShowDialog(bool v) { showDialog_ = v; }
 
   std::function<void()> OnChange;
   // Shows a message of the recorder when ShowDialog (error is true for a
@@ -143,9 +143,9 @@ class TKeyMacro {
   TKeyMacroState state_ = kmIdle;
   TKeyMacroDataList entries_;
   std::string name_ = "KeyMacro1";
-  bool show_dialog_ = false;
+  bool showDialog_ = false;
   bool destroying_ = false;
-  bool filter_on_ = false;  // the filter is on control_
+  bool filterOn_ = false;  // the filter is on control_
 };
 
 }  // namespace tamber

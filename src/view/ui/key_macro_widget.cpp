@@ -94,7 +94,7 @@ void TWidgetKeyMacroTarget::PlayKeyMacroEntry(const TKeyMacroData& e) {
   Qt::KeyboardModifiers mods = ModifiersOf(e);
   switch (e.Msg) {
     case kKeyMacroKeyDown: {
-      pending_lead_.clear();
+      pendingLead_.clear();
       const TQtKey q = VirtualKeyToQtKey(e.CharCode, mods & Qt::ShiftModifier, layout_);
       if (q.Key == Qt::Key_unknown) return;
       if (q.Keypad) mods |= Qt::KeypadModifier;
@@ -105,11 +105,11 @@ void TWidgetKeyMacroTarget::PlayKeyMacroEntry(const TKeyMacroData& e) {
     case kKeyMacroChar: {
       const char b = static_cast<char>(e.CharCode);
       std::string ch;
-      if (!pending_lead_.empty()) {
-        ch = pending_lead_ + b;
-        pending_lead_.clear();
+      if (!pendingLead_.empty()) {
+        ch = pendingLead_ + b;
+        pendingLead_.clear();
       } else if (IsLeadByte(b)) {
-        pending_lead_ = std::string(1, b);
+        pendingLead_ = std::string(1, b);
         return;
       } else {
         ch = std::string(1, b);
@@ -121,7 +121,7 @@ void TWidgetKeyMacroTarget::PlayKeyMacroEntry(const TKeyMacroData& e) {
       return;
     }
     case kKeyMacroImeChar: {
-      pending_lead_.clear();
+      pendingLead_.clear();
       std::string ch;
       if (e.CharCode > 0xFF) ch += static_cast<char>(e.CharCode >> 8);
       ch += static_cast<char>(e.CharCode & 0xFF);

@@ -45,7 +45,7 @@ class TWidgetKeyMacroTarget : public QObject, public TKeyMacroTarget {
   QPointer<QWidget> widget_;
   TKeyboardLayout layout_ = klJapanese;
   bool filtering_ = false;
-  std::string pending_lead_;  // a lead byte waiting for its trail byte on playback
+  std::string pendingLead_;  // a lead byte waiting for its trail byte on playback
 };
 
 }  // namespace tamber
