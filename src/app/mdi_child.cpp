@@ -93,7 +93,7 @@ void TMDIChild::Wire(TTextEditorFx& pane) {
 
 void TMDIChild::DoubleClicked(TTextEditorFx& pane, QPoint at) {
   const TTextEditor& e = pane.Editor();
-  const TMousePoint p = e.PointAt(at.x(), at.y());
+  const TMousePoint p = e.PointAt({at.x(), at.y()});
   const TTokenKind kind = e.TokenKindAt(p.Row, p.Col);
   if (kind != tokUrl && kind != tokMail) return;
   const std::string text = e.TokenTextAt(p.Row, p.Col);

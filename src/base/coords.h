@@ -24,4 +24,10 @@ using Offset = std::int64_t;
 using Utf16Index = int;
 using Pixel = int;
 
+// A point in the widget's pixels: what the widget hands the view for the mouse.
+struct TPixelPoint {
+  Pixel X = 0, Y = 0;
+  bool operator==(const TPixelPoint&) const = default;
+};
+
 }  // namespace tamber

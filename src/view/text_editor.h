@@ -233,12 +233,12 @@ class TTextEditor : public TTextChangeListener, public TReparsePolicy, private T
   // Returns whether the key was handled.
   bool KeyDown(TEditorKey key, TShiftState shift, bool repeat = false);
   void KeyUp() { keyRepeat_ = false; }
-  TMousePoint PointAt(int x, int y) const;
+  TMousePoint PointAt(TPixelPoint at) const;
   // Left button. MouseDown returns true when the press asks for a system drag
   // of the selection (SelDragMode dmManual).
-  bool MouseDown(int x, int y, TShiftState shift);
-  void MouseMove(int x, int y, TShiftState shift);
-  TMouseDrop MouseUp(int x, int y, TShiftState shift);
+  bool MouseDown(TPixelPoint at, TShiftState shift);
+  void MouseMove(TPixelPoint at, TShiftState shift);
+  TMouseDrop MouseUp(TPixelPoint at, TShiftState shift);
   // Auto-scrolling while a selection is dragged out of the window: call on a
   // timer while it returns true.
   bool MouseTick();
@@ -310,9 +310,9 @@ class TTextEditor : public TTextChangeListener, public TReparsePolicy, private T
   // row holding offset (the last row holds everything after it).
   int LineFromChar(std::int64_t offset) const;
   // The pixel of offset in the view's coordinates.
-  std::pair<int, int> PosFromChar(std::int64_t offset) const;
+  TPixelPoint PosFromChar(std::int64_t offset) const;
   // The offset at pixel (x, y) and its row; -1 outside the client area.
-  std::int64_t CharFromPos(int x, int y, int* row = nullptr) const;
+  std::int64_t CharFromPos(TPixelPoint at, int* row = nullptr) const;
   // Row's bytes (empty for no row).
   std::string GetLine(int row) const;
   int FirstVisibleLine() const { return topRow_; }

@@ -93,14 +93,17 @@ void TTextEditor::VerticalKey(bool down, bool ctrl, bool repeat) {
 
 // ---- mouse ----
 
-TMousePoint TTextEditor::PointAt(int x, int y) const { return TViewPointer::PointAt(metrics_, Window(), x, y); }
+TMousePoint TTextEditor::PointAt(TPixelPoint at) const {
+  return TViewPointer::PointAt(metrics_, Window(), at.X, at.Y);
+}
 
 bool TTextEditor::InsideSelection(int row, int col) const {
   return sel_.Inside(Rows(), row, col);
 }
 
-bool TTextEditor::MouseDown(int x, int y, TShiftState shift) {
-  const TMousePoint p = PointAt(x, y);
+bool TTextEditor::MouseDown(TPixelPoint at, TShiftState shift) {
+  const int x = at.X, y = at.Y;
+  const TMousePoint p = PointAt(at);
   pointer_.Press(x, y);
   if (pointer_.DragState() != dsNone) return false;
   pointer_.Hold();
@@ -175,8 +178,9 @@ void TTextEditor::MouseTo(const TMousePoint& p) {
   UpdateSelection();
 }
 
-void TTextEditor::MouseMove(int x, int y, TShiftState shift) {
-  const TMousePoint p = PointAt(x, y);
+void TTextEditor::MouseMove(TPixelPoint at, TShiftState shift) {
+  const int x = at.X, y = at.Y;
+  const TMousePoint p = PointAt(at);
   pointer_.MoveTo(x, y);
   if (pointer_.DragState() == dsPending && !pointer_.DragFollows(x, y, metrics_.CharWidth)) return;
   if (pointer_.DragState() == dsDragging) {
@@ -209,8 +213,8 @@ void TTextEditor::CancelDrag() {
   CleanSelection();
 }
 
-TMouseDrop TTextEditor::MouseUp(int x, int y, TShiftState shift) {
-  const TMousePoint p = PointAt(x, y);
+TMouseDrop TTextEditor::MouseUp(TPixelPoint at, TShiftState shift) {
+  const TMousePoint p = PointAt(at);
   pointer_.Release();
   if (pointer_.DragState() == dsPending) {
     CancelDrag();

@@ -72,7 +72,7 @@ int TTextEditor::LineFromChar(std::int64_t offset) const {
   return Locate(*text_, offset).row;
 }
 
-std::pair<int, int> TTextEditor::PosFromChar(std::int64_t offset) const {
+TPixelPoint TTextEditor::PosFromChar(std::int64_t offset) const {
   const RowByte at = Locate(*text_, offset);
   // Measured in display columns, so a tab before the offset counts its width.
   const int col = at.row < text_->Count() ? ByteToCol(at.row, at.byte) : 0;
@@ -80,9 +80,9 @@ std::pair<int, int> TTextEditor::PosFromChar(std::int64_t offset) const {
           metrics_.TextTop + (at.row - topRow_) * metrics_.RowPitch};
 }
 
-std::int64_t TTextEditor::CharFromPos(int x, int y, int* row) const {
-  if (x < 0 || y < 0 || x >= metrics_.ClientWidth || y >= metrics_.ClientHeight) return -1;
-  const TMousePoint p = PointAt(x, y);
+std::int64_t TTextEditor::CharFromPos(TPixelPoint at, int* row) const {
+  if (at.X < 0 || at.Y < 0 || at.X >= metrics_.ClientWidth || at.Y >= metrics_.ClientHeight) return -1;
+  const TMousePoint p = PointAt(at);
   const int r = std::clamp(p.Row, 0, text_->MaxCaretRow());
   if (row) *row = r;
   if (r >= text_->Count()) return text_->TextLength();

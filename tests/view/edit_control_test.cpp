@@ -87,19 +87,19 @@ TEST_F(EditControlTest, MinusOneWithASelectionMeansItsTopRowAndTheBytesOutsideIt
 
 TEST_F(EditControlTest, PixelsAndOffsetsMapBothWays) {
   const TTextEditorMetrics& m = e.Metrics();
-  EXPECT_EQ(e.PosFromChar(14), (std::pair<int, int>{m.TextLeft + 2 * m.CharWidth, m.TextTop + 2 * m.RowPitch}));
-  EXPECT_EQ(e.CharFromPos(m.TextLeft + 2 * m.CharWidth + 1, m.TextTop + 2 * m.RowPitch + 1), 14);
+  EXPECT_EQ(e.PosFromChar(14), (TPixelPoint{m.TextLeft + 2 * m.CharWidth, m.TextTop + 2 * m.RowPitch}));
+  EXPECT_EQ(e.CharFromPos({m.TextLeft + 2 * m.CharWidth + 1, m.TextTop + 2 * m.RowPitch + 1}), 14);
   int row = -1;
-  EXPECT_EQ(e.CharFromPos(m.TextLeft + 30 * m.CharWidth, m.TextTop + 1 * m.RowPitch + 1, &row), 10);
+  EXPECT_EQ(e.CharFromPos({m.TextLeft + 30 * m.CharWidth, m.TextTop + 1 * m.RowPitch + 1}, &row), 10);
   EXPECT_EQ(row, 1);  // past a row's end: its end
   for (auto [x, y] : {std::pair{-1, 20}, {20, -1}, {m.ClientWidth, 20}, {20, m.ClientHeight}})
-    EXPECT_EQ(e.CharFromPos(x, y), -1) << x << "," << y;
+    EXPECT_EQ(e.CharFromPos({x, y}), -1) << x << "," << y;
 
   // A tab counts its columns, so the pixel lands on the character after it.
   SetText(e, "\tx");
-  EXPECT_EQ(e.PosFromChar(1).first, m.TextLeft + 8 * m.CharWidth);
+  EXPECT_EQ(e.PosFromChar(1).X, m.TextLeft + 8 * m.CharWidth);
   e.SetTopRow(1);
-  EXPECT_EQ(e.PosFromChar(0).second, m.TextTop - m.RowPitch);
+  EXPECT_EQ(e.PosFromChar(0).Y, m.TextTop - m.RowPitch);
 }
 
 TEST_F(EditControlTest, ReadOnlyRefusesSetTextAndSetModify) {

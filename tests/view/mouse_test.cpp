@@ -11,10 +11,10 @@ class Mouse : public ::testing::Test {
     LayOut(e);
     SetText(e, "hello world\r\nsecond row\r\nthird");
   }
-  void Down(int row, int col, TShiftState shift = 0) { e.MouseDown(XOf(e, col), YOf(e, row), shift); }
-  void Move(int row, int col, TShiftState shift = ssLeft) { e.MouseMove(XOf(e, col), YOf(e, row), shift); }
-  TMouseDrop Up(int row, int col, TShiftState shift = 0) { return e.MouseUp(XOf(e, col), YOf(e, row), shift); }
-  void MarginDown(int row) { e.MouseDown(5, YOf(e, row), 0); }
+  void Down(int row, int col, TShiftState shift = 0) { e.MouseDown({XOf(e, col), YOf(e, row)}, shift); }
+  void Move(int row, int col, TShiftState shift = ssLeft) { e.MouseMove({XOf(e, col), YOf(e, row)}, shift); }
+  TMouseDrop Up(int row, int col, TShiftState shift = 0) { return e.MouseUp({XOf(e, col), YOf(e, row)}, shift); }
+  void MarginDown(int row) { e.MouseDown({5, YOf(e, row)}, 0); }
   void SelectHello() {
     e.SetSelStart(0);
     e.SetSelLength(5);
@@ -23,25 +23,25 @@ class Mouse : public ::testing::Test {
 };
 
 TEST_F(Mouse, PointsBecomeRowsAndRoundedColumns) {
-  const TMousePoint p = e.PointAt(20 + 3 * 8 + 5, 10 + 16 + 3);
+  const TMousePoint p = e.PointAt({20 + 3 * 8 + 5, 10 + 16 + 3});
   EXPECT_EQ(p.Row, 1);
   EXPECT_EQ(p.Col, 3);
   EXPECT_EQ(p.RoundedCol, 4);
   EXPECT_EQ(p.Area, maText);
-  const TMousePoint left = e.PointAt(19, 12);
+  const TMousePoint left = e.PointAt({19, 12});
   EXPECT_EQ(left.Area, maLeftMargin);
   EXPECT_EQ(left.Col, 0);
-  const TMousePoint above = e.PointAt(30, 2);
+  const TMousePoint above = e.PointAt({30, 2});
   EXPECT_EQ(above.Area, maTopMargin);
-  EXPECT_EQ(e.PointAt(30, -20).Row, -2);  // above the window: the rows above the top
-  EXPECT_EQ(e.PointAt(5000, 20).Area, maOutside);
+  EXPECT_EQ(e.PointAt({30, -20}).Row, -2);  // above the window: the rows above the top
+  EXPECT_EQ(e.PointAt({5000, 20}).Area, maOutside);
 }
 
 TEST_F(Mouse, ClickPutsTheCaretAndDraggingSelectsPastTheThreshold) {
   Down(0, 3);
   EXPECT_EQ(CaretOf(e), (Pos{0, 3}));
   EXPECT_EQ(e.SelectionState(), sstStarted);
-  e.MouseMove(XOf(e, 3) + 2, YOf(e, 0), ssLeft);  // a tremble is no drag
+  e.MouseMove({XOf(e, 3) + 2, YOf(e, 0)}, ssLeft);  // a tremble is no drag
   EXPECT_FALSE(e.Selected());
   Move(1, 5);
   EXPECT_TRUE(e.Selected());
@@ -62,11 +62,11 @@ TEST_F(Mouse, ClickPutsTheCaretAndDraggingSelectsPastTheThreshold) {
 TEST_F(Mouse, TheLeftMarginSelectsWholeRowsKeepingTheFirstOne) {
   MarginDown(1);
   EXPECT_EQ(e.SelText(), "second row\r\n");
-  e.MouseMove(5, YOf(e, 0), ssLeft);
+  e.MouseMove({5, YOf(e, 0)}, ssLeft);
   EXPECT_EQ(e.SelText(), "hello world\r\nsecond row\r\n");
-  e.MouseMove(5, YOf(e, 2), ssLeft);
+  e.MouseMove({5, YOf(e, 2)}, ssLeft);
   EXPECT_EQ(e.SelText(), "second row\r\nthird");  // the final row has no break
-  e.MouseUp(5, YOf(e, 2), 0);
+  e.MouseUp({5, YOf(e, 2)}, 0);
 
   SetText(e, "a\r\nb\r\n");
   MarginDown(2);  // the place after the final break counts as the last row
@@ -80,7 +80,7 @@ TEST_F(Mouse, ASelectionDraggedAwayAsksToBeMovedOrCopied) {
     Down(0, 2);
     EXPECT_EQ(e.DragState(), dsPending);
     EXPECT_EQ(CaretOf(e), (Pos{0, 2}));
-    e.MouseMove(XOf(e, 2) + 1, YOf(e, 0), 0);
+    e.MouseMove({XOf(e, 2) + 1, YOf(e, 0)}, 0);
     EXPECT_EQ(e.DragState(), dsPending);
     Move(1, 4, 0);
     EXPECT_EQ(e.DragState(), dsDragging);
@@ -118,7 +118,7 @@ TEST_F(Mouse, ADragThatEndsOnItselfOrIsCancelledOnlyDropsTheSelection) {
   EXPECT_EQ(e.DragState(), dsNone);
   EXPECT_EQ(e.SelectionState(), sstNone);
   EXPECT_EQ(e.Cursor(), crIBeam);
-  EXPECT_EQ(e.MouseUp(XOf(e, 3), YOf(e, 2), 0), mdNone);
+  EXPECT_EQ(e.MouseUp({XOf(e, 3), YOf(e, 2)}, 0), mdNone);
 }
 
 TEST_F(Mouse, NoOwnDragWhenReadOnlyBoxOrManual) {
@@ -132,7 +132,7 @@ TEST_F(Mouse, NoOwnDragWhenReadOnlyBoxOrManual) {
 
   e.Caret().SetSelDragMode(dmManual);
   SelectHello();
-  EXPECT_TRUE(e.MouseDown(XOf(e, 2), YOf(e, 0), 0));  // the system drag takes over
+  EXPECT_TRUE(e.MouseDown({XOf(e, 2), YOf(e, 0)}, 0));  // the system drag takes over
   EXPECT_EQ(e.DragState(), dsNone);
   EXPECT_TRUE(e.Selected());
   EXPECT_EQ(CaretOf(e), (Pos{0, 2}));
@@ -150,11 +150,11 @@ TEST_F(Mouse, TheCursorFollowsTheAreaUnderIt) {
       {XOf(e, 8), YOf(e, 0), crIBeam},       // text
   };
   for (const Case& c : cases) {
-    e.MouseMove(c.x, c.y, 0);
+    e.MouseMove({c.x, c.y}, 0);
     EXPECT_EQ(e.Cursor(), c.cursor) << c.x << "," << c.y;
   }
   e.Caret().SetAutoCursor(false);
-  e.MouseMove(5, YOf(e, 1), 0);
+  e.MouseMove({5, YOf(e, 1)}, 0);
   EXPECT_EQ(e.Cursor(), crIBeam);
 }
 
@@ -164,8 +164,8 @@ TEST(MouseScroll, TicksScrollWhileTheButtonIsHeldOutsideTheWindow) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += "line\r\n";
   SetText(e, text);
-  e.MouseDown(XOf(e, 1), YOf(e, 5), 0);
-  e.MouseMove(XOf(e, 1), e.Metrics().ClientHeight + 20, ssLeft);  // below the window
+  e.MouseDown({XOf(e, 1), YOf(e, 5)}, 0);
+  e.MouseMove({XOf(e, 1), e.Metrics().ClientHeight + 20}, ssLeft);  // below the window
   EXPECT_EQ(e.Row(), 11);
   EXPECT_EQ(e.TopRow(), 2);
   EXPECT_TRUE(e.MouseTick());
@@ -174,7 +174,7 @@ TEST(MouseScroll, TicksScrollWhileTheButtonIsHeldOutsideTheWindow) {
   EXPECT_EQ(e.TopRow(), 4);
   EXPECT_EQ(e.SelTopRow(), 5);
   EXPECT_EQ(e.SelBottomRow(), 13);
-  e.MouseUp(XOf(e, 1), e.Metrics().ClientHeight + 20, 0);
+  e.MouseUp({XOf(e, 1), e.Metrics().ClientHeight + 20}, 0);
   EXPECT_FALSE(e.MouseTick());
   EXPECT_EQ(e.Row(), 13);
 }

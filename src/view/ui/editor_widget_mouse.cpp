@@ -171,7 +171,7 @@ void TEditorWidget::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   leftDown_ = true;
   try {
-    if (editor_.MouseDown(p.x(), p.y(), ShiftOf(e->modifiers(), e->buttons()))) {
+    if (editor_.MouseDown({p.x(), p.y()}, ShiftOf(e->modifiers(), e->buttons()))) {
       leftDown_ = false;  // the press ends in a system drag
       StartSelectionDrag(p);
     }
@@ -184,7 +184,7 @@ void TEditorWidget::mousePressEvent(QMouseEvent* e) {
 void TEditorWidget::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
   const QPoint p = e->position().toPoint();
-  editor_.MouseMove(p.x(), p.y(), ShiftOf(e->modifiers(), leftDown_ ? e->buttons() : Qt::NoButton));
+  editor_.MouseMove({p.x(), p.y()}, ShiftOf(e->modifiers(), leftDown_ ? e->buttons() : Qt::NoButton));
   if (leftDown_ && !autoScroll_.isActive()) autoScroll_.start();
   ApplyCursor();
   if (OnMouseMove) OnMouseMove(*this, p, e->modifiers());
@@ -197,7 +197,7 @@ void TEditorWidget::mouseReleaseEvent(QMouseEvent* e) {
   autoScroll_.stop();
   const QPoint p = e->position().toPoint();
   try {
-    switch (editor_.MouseUp(p.x(), p.y(), ShiftOf(e->modifiers(), e->buttons()))) {
+    switch (editor_.MouseUp({p.x(), p.y()}, ShiftOf(e->modifiers(), e->buttons()))) {
       case mdMoveSelection: editor_.MoveSelection(editor_.Row(), editor_.Col()); break;
       case mdCopySelection: editor_.CopySelection(editor_.Row(), editor_.Col()); break;
       case mdNone: break;
@@ -213,7 +213,7 @@ void TEditorWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (MouseCaptured() || e->button() != Qt::LeftButton) return;
   if (editor_.DragState() != dsNone) return;
   const QPoint p = e->position().toPoint();
-  const TMousePoint at = editor_.PointAt(p.x(), p.y());
+  const TMousePoint at = editor_.PointAt({p.x(), p.y()});
   if (at.Area != maText) return;
   editor_.SelectTokenAt(at.Row, at.Col);
   if (OnDblClick) OnDblClick(*this, p);

@@ -70,7 +70,7 @@ void TOleddEditor::RestoreCaret() {
 }
 
 void TOleddEditor::CaretToDragPoint(QPoint pos) {
-  const TMousePoint p = Editor().PointAt(pos.x(), pos.y());
+  const TMousePoint p = Editor().PointAt({pos.x(), pos.y()});
   Editor().SetRowCol(p.Row, p.RoundedCol);
 }
 
@@ -86,7 +86,7 @@ Qt::DropAction TOleddEditor::Drop(const QMimeData& mime, QPoint pos, Qt::Keyboar
   }
   caretSaved_ = false;
   droppedHere_ = true;
-  const TMousePoint p = e.PointAt(pos.x(), pos.y());
+  const TMousePoint p = e.PointAt({pos.x(), pos.y()});
   if (IsOwnDrag(mime)) {
     // Onto the selection itself both of these only drop the selection.
     if (action == Qt::CopyAction) e.CopySelection(p.Row, p.RoundedCol);

@@ -311,12 +311,12 @@ class TestEditorKeys : public QObject {
     h.Editor().Lines().SetTextStr("hello world");
     h.Editor().SelectAll();
     const TViewLayout& l = h.Widget().Furniture().Layout();
-    h.Editor().MouseDown(l.TextLeft + 2 * l.CharWidth, l.TextTop + 2, ssLeft);
+    h.Editor().MouseDown({l.TextLeft + 2 * l.CharWidth, l.TextTop + 2}, ssLeft);
     QVERIFY(h.Editor().DragState() != dsNone);
     h.Type("x");
     h.Key(Qt::Key_Backspace);
     QCOMPARE(h.Text(), std::string("hello world"));
-    h.Editor().MouseUp(l.TextLeft + 2 * l.CharWidth, l.TextTop + 2, 0);
+    h.Editor().MouseUp({l.TextLeft + 2 * l.CharWidth, l.TextTop + 2}, 0);
   }
 
   void PopupMenuEnablingAndChecksFollowTheEditorWhenItOpens() {
